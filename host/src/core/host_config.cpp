@@ -2,6 +2,10 @@
 
 #include <string>
 
+#ifndef TOLVEX_API_BASE_URL
+#error "TOLVEX_API_BASE_URL must be set by the build"
+#endif
+
 namespace tolvex::core {
 namespace {
 
@@ -15,8 +19,7 @@ constexpr HostConfig config{
             .description = "A desktop application with a web front end that talks to a server-side API",
         },
     .identifier = "org.tolvex.Tolvex",
-    .icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                   "icons/icon.ico"},
+    .icon_files = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"},
     .windows = {WindowDescription{
         .label = "main",
         .page = {WindowPage::Kind::Bundle, "index.html"},
@@ -71,11 +74,14 @@ constexpr HostConfig config{
             .before_bundle_commands = {},
         },
     .default_browser_args = "--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection",
+    .api_base_url = TOLVEX_API_BASE_URL,
 };
 
 }  // namespace
 
-const HostConfig& host_config() { return config; }
+const HostConfig& host_config() {
+  return config;
+}
 
 std::string start_url(const WindowPage& page, std::string_view origin) {
   if (page.kind == WindowPage::Kind::External) return std::string(page.value);

@@ -103,6 +103,9 @@ struct HostConfig {
   BuildSettings build;
   // Arguments the Windows engine gets when a window names none; WebKitGTK has no equivalent.
   std::string_view default_browser_args;
+  // The account service's base URL, fixed at build time like the front end's; the host of it
+  // is the one https host that host-made HTTP requests may reach.
+  std::string_view api_base_url;
 };
 
 // The app-local origin. It must never change: the engine keeps web storage per origin.
