@@ -13,10 +13,14 @@ namespace {
 
 constexpr const char* json_content_type = "application/json; charset=utf-8";
 
-void write_answer(const core::Answer& answer, httplib::Response& response) {
+void write_answer(core::Answer answer, httplib::Response& response) {
   response.status = answer.status;
   for (const auto& [name, value] : answer.headers) response.set_header(name, value);
-  if (answer.body) response.set_content(core::serialize(*answer.body), json_content_type);
+  if (answer.body) {
+    // Moved rather than copied: the user list runs to a hundred kilobytes.
+    response.body = std::move(*answer.body);
+    response.set_header("Content-Type", json_content_type);
+  }
 }
 
 httplib::Headers default_headers() {

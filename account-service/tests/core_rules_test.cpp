@@ -5,6 +5,7 @@
 
 #include "core/cors.hpp"
 #include "core/envelope.hpp"
+#include "core/json_text.hpp"
 #include "core/messages.hpp"
 #include "core/request_log.hpp"
 #include "core/requests.hpp"
@@ -273,22 +274,46 @@ TEST(Envelope, DatesAreIsoUtcWithZ) {
 TEST(Envelope, MembersAndTypesMatchWhatTheClientReads) {
   const core::UserRecord ann{7, "Ann", "ann@example.com", 1797416430};
   const auto login = core::login_answer("tok", ann);
-  EXPECT_EQ(core::serialize(*login.body),
-            R"({"success":true,"message":"Login successful","token":"tok","user":)"
-            R"({"id":7,"name":"Ann","email":"ann@example.com","created_at":"2026-12-16T10:20:30Z"}})");
-  EXPECT_EQ(core::serialize(*core::users_answer({}).body), R"({"success":true,"users":[]})");
-  EXPECT_EQ(core::serialize(*core::refusal_answer(409, "taken").body), R"({"success":false,"message":"taken"})");
-  // A broken string from the database is repaired rather than aborting the answer.
-  const core::UserRecord broken{1, "bad \xFF byte", "b@c.d", 0};
-  EXPECT_NE(core::serialize(core::user_json(broken)).find("bad \xEF\xBF\xBD byte"), std::string::npos);
+  EXPECT_EQ(*login.body, R"({"success":true,"message":"Login successful","token":"tok","user":)"
+                         R"({"id":7,"name":"Ann","email":"ann@example.com","created_at":"2026-12-16T10:20:30Z"}})");
+  EXPECT_EQ(*core::users_answer({}).body, R"({"success":true,"users":[]})");
+  EXPECT_EQ(*core::refusal_answer(409, "taken").body, R"({"success":false,"message":"taken"})");
+}
+
+TEST(Envelope, UserListIsTheSameJsonAsTheRecordsOneByOne) {
+  // The list is written out by hand for speed; it must say exactly what the document
+  // library would have said, for awkward text too.
+  const std::vector<core::UserRecord> users{
+      {1, "Ann \"Nan\" O'Neil", "ann@example.com", 0},
+      {2, "Back\\slash / tab\t nl\n cr\r bell\x07 del\x7F", "b@c.d", 1797416430},
+      {9007199254740993, "\xC3\xA9mile \xE2\x82\xAC \xF0\x9F\x98\x80 \xE2\x80\xA8", "\xC3\xA9@x.fr", 4102444799},
+      {4, "", "", 951782400},
+  };
+  auto expected = nlohmann::ordered_json{{"success", true}, {"users", nlohmann::ordered_json::array()}};
+  for (const auto& user : users) expected["users"].push_back(core::user_json(user));
+  EXPECT_EQ(*core::users_answer(users).body, expected.dump(-1, ' ', false));
+}
+
+TEST(Envelope, MalformedTextStillYieldsValidJson) {
+  const char* broken[] = {"bad \xFF" " byte", "cut \xE2\x82", "overlong \xC0\xAF", "surrogate \xED\xA0\x80",
+                          "too high \xF4\x90\x80\x80", "\x80 lone continuation"};
+  for (const char* name : broken) {
+    const std::vector<core::UserRecord> users{{1, name, "a@b.c", 0}};
+    const auto parsed = nlohmann::json::parse(*core::users_answer(users).body, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded()) << name;
+    EXPECT_NE(parsed["users"][0]["name"].get<std::string>().find("\xEF\xBF\xBD"), std::string::npos) << name;
+  }
+  const core::UserRecord broken_login{1, "bad \xFF", "b@c.d", 0};
+  EXPECT_FALSE(nlohmann::json::parse(*core::login_answer("t", broken_login).body, nullptr, false).is_discarded());
 }
 
 TEST(Envelope, LibraryErrorsGetAFittingMessage) {
-  EXPECT_EQ(core::status_answer(413).body->at("message"), messages::body_too_large);
-  EXPECT_EQ(core::status_answer(404).body->at("message"), messages::not_found);
-  EXPECT_EQ(core::status_answer(414).body->at("message"), messages::bad_request);
-  EXPECT_EQ(core::status_answer(503).body->at("message"), messages::internal_error);
-  EXPECT_EQ(core::status_answer(400).body->at("success"), false);
+  const auto message = [](int status) { return nlohmann::json::parse(*core::status_answer(status).body).at("message"); };
+  EXPECT_EQ(message(413), messages::body_too_large);
+  EXPECT_EQ(message(404), messages::not_found);
+  EXPECT_EQ(message(414), messages::bad_request);
+  EXPECT_EQ(message(503), messages::internal_error);
+  EXPECT_EQ(nlohmann::json::parse(*core::status_answer(400).body).at("success"), false);
 }
 
 TEST(RequestLog, OneSafeLinePerRequest) {

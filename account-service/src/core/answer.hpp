@@ -6,8 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 namespace tolvex::accounts::core {
 
 using HeaderList = std::vector<std::pair<std::string, std::string>>;
@@ -21,10 +19,11 @@ struct Request {
   std::string_view body;
 };
 
-// A body-less answer (a preflight) leaves `body` empty; every other answer carries an envelope.
+// A body-less answer (a preflight) leaves `body` empty; every other answer carries an
+// envelope, already written out as JSON text.
 struct Answer {
   int status = 200;
-  std::optional<nlohmann::ordered_json> body;
+  std::optional<std::string> body;
   HeaderList headers;
 };
 

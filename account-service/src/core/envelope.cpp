@@ -1,50 +1,96 @@
 #include "core/envelope.hpp"
 
 #include <chrono>
-#include <cstdio>
 
+#include "core/json_text.hpp"
 #include "core/messages.hpp"
 
 namespace tolvex::accounts::core {
+namespace {
 
-std::string iso8601_utc(std::int64_t unix_seconds) {
+using nlohmann::ordered_json;
+
+// A string that is not valid UTF-8 (only possible for rows written by other tools) is
+// repaired instead of throwing halfway through an answer.
+std::string serialize(const ordered_json& body) {
+  return body.dump(-1, ' ', /*ensure_ascii=*/false, ordered_json::error_handler_t::replace);
+}
+
+void append_digits(std::string& out, long value, int width) {
+  char digits[8];
+  for (int i = width - 1; i >= 0; --i) {
+    digits[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+  out.append(digits, static_cast<std::size_t>(width));
+}
+
+void append_iso8601_utc(std::string& out, std::int64_t unix_seconds) {
   using namespace std::chrono;
   const sys_seconds instant{seconds{unix_seconds}};
   const auto day = floor<days>(instant);
   const year_month_day date{day};
-  const hh_mm_ss time{instant - day};
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02dZ", static_cast<int>(date.year()),
-                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                static_cast<int>(time.seconds().count()));
-  return text;
+  const auto second_of_day = (instant - day).count();
+  append_digits(out, static_cast<int>(date.year()), 4);
+  out += '-';
+  append_digits(out, static_cast<unsigned>(date.month()), 2);
+  out += '-';
+  append_digits(out, static_cast<unsigned>(date.day()), 2);
+  out += 'T';
+  append_digits(out, static_cast<long>(second_of_day / 3600), 2);
+  out += ':';
+  append_digits(out, static_cast<long>(second_of_day / 60 % 60), 2);
+  out += ':';
+  append_digits(out, static_cast<long>(second_of_day % 60), 2);
+  out += 'Z';
 }
 
-nlohmann::ordered_json user_json(const UserRecord& user) {
+}  // namespace
+
+std::string iso8601_utc(std::int64_t unix_seconds) {
+  std::string out;
+  append_iso8601_utc(out, unix_seconds);
+  return out;
+}
+
+ordered_json user_json(const UserRecord& user) {
   return {{"id", user.id}, {"name", user.name}, {"email", user.email}, {"created_at", iso8601_utc(user.created_at)}};
 }
 
 Answer success_answer(int status, std::string_view message) {
-  return Answer{status, nlohmann::ordered_json{{"success", true}, {"message", message}}, {}};
+  return Answer{status, serialize({{"success", true}, {"message", message}}), {}};
 }
 
 Answer refusal_answer(int status, std::string_view message) {
-  return Answer{status, nlohmann::ordered_json{{"success", false}, {"message", message}}, {}};
+  return Answer{status, serialize({{"success", false}, {"message", message}}), {}};
 }
 
 Answer refusal_answer(const Refusal& refusal) { return refusal_answer(refusal.status, refusal.message); }
 
 Answer login_answer(std::string_view token, const UserRecord& user) {
-  nlohmann::ordered_json body{{"success", true}, {"message", messages::login_ok}, {"token", token}, {"user", user_json(user)}};
+  const ordered_json body{{"success", true}, {"message", messages::login_ok}, {"token", token}, {"user", user_json(user)}};
   // A bearer token must not linger in any cache between here and the client.
-  return Answer{200, std::move(body), {{"Cache-Control", "no-store"}}};
+  return Answer{200, serialize(body), {{"Cache-Control", "no-store"}}};
 }
 
 Answer users_answer(std::span<const UserRecord> users) {
-  auto list = nlohmann::ordered_json::array();
-  for (const auto& user : users) list.push_back(user_json(user));
-  return Answer{200, nlohmann::ordered_json{{"success", true}, {"users", std::move(list)}}, {}};
+  std::string body;
+  body.reserve(64 + users.size() * 120);
+  body += R"({"success":true,"users":[)";
+  for (const auto& user : users) {
+    if (&user != users.data()) body += ',';
+    body += R"({"id":)";
+    body += std::to_string(user.id);
+    body += R"(,"name":)";
+    append_json_string(body, user.name);
+    body += R"(,"email":)";
+    append_json_string(body, user.email);
+    body += R"(,"created_at":")";
+    append_iso8601_utc(body, user.created_at);
+    body += "\"}";
+  }
+  body += "]}";
+  return Answer{200, std::move(body), {}};
 }
 
 Answer status_answer(int status) {
@@ -56,10 +102,6 @@ Answer status_answer(int status) {
       if (status >= 500) return refusal_answer(status, messages::internal_error);
       return refusal_answer(status, messages::bad_request);
   }
-}
-
-std::string serialize(const nlohmann::ordered_json& body) {
-  return body.dump(-1, ' ', /*ensure_ascii=*/false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace tolvex::accounts::core

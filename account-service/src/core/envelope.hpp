@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "core/answer.hpp"
 #include "core/requests.hpp"
 
-// Builds the JSON envelope that every answer carries: `success` always, `message` where
-// someone will read it, and the operation's payload.
+// Builds the JSON envelope that every answer carries: `success` first, `message` where
+// someone will read it, then the operation's payload.
 namespace tolvex::accounts::core {
 
 struct UserRecord {
@@ -33,9 +35,5 @@ Answer users_answer(std::span<const UserRecord> users);
 // The envelope for an error the HTTP library itself detected (unparseable request,
 // oversized body, no route), whose answer would otherwise have no body at all.
 Answer status_answer(int status);
-
-// Compact JSON text. A string that is not valid UTF-8 (only possible for rows written
-// by other tools) is repaired instead of throwing halfway through an answer.
-std::string serialize(const nlohmann::ordered_json& body);
 
 }  // namespace tolvex::accounts::core
