@@ -49,6 +49,16 @@ HttpServer::HttpServer(const AccountService& service, const core::Settings& sett
     setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
 
+  // The library enforces the body limit only on bodies sent with a Content-Length; a
+  // chunked body would be read whole, however large. Browsers always send a length for
+  // these requests, so chunked ones are refused before anything is read.
+  server_.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+    if (!request.has_header("Transfer-Encoding")) return httplib::Server::HandlerResponse::Unhandled;
+    write_answer(core::status_answer(411), response);
+    response.set_header("Connection", "close");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
   const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
     std::optional<std::string_view> authorization;
     if (const auto found = request.headers.find("Authorization"); found != request.headers.end()) {

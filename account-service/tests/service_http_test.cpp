@@ -1,5 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sqlite3.h>
 
 #include <atomic>
@@ -132,6 +135,34 @@ TEST_F(ServiceHttp, EveryRefusalIsAnEnvelopeWithTheOriginPermission) {
   }
   EXPECT_EQ(call({"GET", "/login.php"}).header("Allow"), "POST, OPTIONS");
   EXPECT_EQ(call({"PATCH", "/users.php", "{}"}).header("Allow"), "GET, PUT, DELETE, OPTIONS");
+}
+
+TEST_F(ServiceHttp, ChunkedBodiesAreRefusedBeforeBeingRead) {
+  // The body limit only holds for bodies with a Content-Length, so any other framing is
+  // turned away. The body here never ends: the answer must come without waiting for it.
+  const tolvex::testing::FileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(service_->port());
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::connect(socket.get(), reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const timeval timeout{5, 0};
+  ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  const std::string request =
+      "POST /api/login.php HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: tolvex://localhost\r\n"
+      "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" + std::string(1024, 'a') + "\r\n";
+  ASSERT_EQ(::send(socket.get(), request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+
+  std::string answer;
+  char buffer[4096];
+  while (answer.find("\"}") == std::string::npos) {
+    const auto got = ::recv(socket.get(), buffer, sizeof buffer, 0);
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(got));
+  }
+  EXPECT_TRUE(answer.starts_with("HTTP/1.1 411 ")) << answer;
+  EXPECT_NE(answer.find("Access-Control-Allow-Origin: *\r\n"), std::string::npos) << answer;
+  EXPECT_NE(answer.find(messages::length_required), std::string::npos) << answer;
 }
 
 TEST_F(ServiceHttp, AccountLifecycleThroughEveryEndpoint) {

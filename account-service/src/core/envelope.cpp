@@ -97,6 +97,7 @@ Answer status_answer(int status) {
   switch (status) {
     case 404: return refusal_answer(status, messages::not_found);
     case 405: return refusal_answer(status, messages::method_not_allowed);
+    case 411: return refusal_answer(status, messages::length_required);
     case 413: return refusal_answer(status, messages::body_too_large);
     default:
       if (status >= 500) return refusal_answer(status, messages::internal_error);

@@ -34,6 +34,7 @@ inline constexpr std::string_view token_expired = "Session expired. Please sign 
 inline constexpr std::string_view not_found = "Not found";
 inline constexpr std::string_view method_not_allowed = "Method not allowed";
 inline constexpr std::string_view body_too_large = "Request body too large";
+inline constexpr std::string_view length_required = "Request body needs a Content-Length";
 inline constexpr std::string_view bad_request = "Bad request";
 inline constexpr std::string_view internal_error = "Internal server error";
 
