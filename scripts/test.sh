@@ -16,7 +16,7 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_BUILD_TESTS=
 cmake --build build-test -j"$(nproc)"
 
 echo "== C++ tests"
-(cd build-test && ctest --output-on-failure -j2)
+(cd build-test && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j2)
 
 echo "== Front-end lint and tests"
 (cd frontend && npm run --silent lint && npm test --silent)
