@@ -17,7 +17,10 @@ describe('host window and bundle', () => {
     withApp(async (session) => {
       await waitFor(async () => (await path(session)) === '/login', 'the /login route');
       await session.refresh();
-      await waitFor(async () => /Login/.test(await bodyText(session)), 'the login view after a reload');
+      await waitFor(
+        async () => /Login/.test(await bodyText(session)),
+        'the login view after a reload',
+      );
       assert.equal(await path(session), '/login');
 
       await session.execute('localStorage.setItem("authToken", "t")');
@@ -33,7 +36,11 @@ describe('host window and bundle', () => {
       await new Promise((resolve) => setTimeout(resolve, 1000));
       const restarted = await profile.restart();
       assert.equal(await restarted.execute('return localStorage.getItem("probe")'), 'kept');
-      assert.equal(statSync(profile.dataFolder).mode & 0o777, 0o700, 'the profile is private to the user');
+      assert.equal(
+        statSync(profile.dataFolder).mode & 0o777,
+        0o700,
+        'the profile is private to the user',
+      );
     }));
 
   it('opens 800x600 and cannot be made smaller than 400x300', () =>

@@ -8,7 +8,8 @@ import { join } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { Session } from './webdriver.mjs';
 
-export const buildDir = process.env.TOLVEX_BUILD_DIR ?? join(import.meta.dirname, '../../../build-test');
+export const buildDir =
+  process.env.TOLVEX_BUILD_DIR ?? join(import.meta.dirname, '../../../build-test');
 export const hostBinary = join(buildDir, 'host/tolvex-e2e');
 export const origin = 'tolvex://localhost';
 
@@ -44,7 +45,8 @@ export async function waitFor(probe, what, timeoutMs = 10000) {
 // One data folder and one WebKitWebDriver; `start` launches the program on them.
 export class AppProfile {
   constructor() {
-    if (!existsSync(hostBinary)) throw new Error(`${hostBinary} is missing: build with -DTOLVEX_BUILD_E2E_HOST=ON`);
+    if (!existsSync(hostBinary))
+      throw new Error(`${hostBinary} is missing: build with -DTOLVEX_BUILD_E2E_HOST=ON`);
     this.home = mkdtempSync(join(tmpdir(), 'tolvex-e2e-'));
     for (const folder of ['data', 'cache', 'config']) mkdirSync(join(this.home, folder));
     this.driver = null;
@@ -63,11 +65,15 @@ export class AppProfile {
         XDG_DATA_HOME: join(this.home, 'data'),
         XDG_CACHE_HOME: join(this.home, 'cache'),
         XDG_CONFIG_HOME: join(this.home, 'config'),
+        MESA_SHADER_CACHE_DISABLE: 'true',
       },
       stdio: ['ignore', 'ignore', 'inherit'],
     });
     this.driverUrl = `http://127.0.0.1:${port}`;
-    await waitFor(async () => (await (await fetch(`${this.driverUrl}/status`)).json()).value?.ready, 'WebKitWebDriver');
+    await waitFor(
+      async () => (await (await fetch(`${this.driverUrl}/status`)).json()).value?.ready,
+      'WebKitWebDriver',
+    );
   }
 
   // Starts the program and waits until the front end has mounted its first screen.
@@ -76,7 +82,10 @@ export class AppProfile {
     this.session = await Session.create(this.driverUrl, {
       alwaysMatch: { 'webkitgtk:browserOptions': { binary: hostBinary, args: [] } },
     });
-    await waitFor(() => this.session.execute('return document.readyState === "complete"'), 'the page');
+    await waitFor(
+      () => this.session.execute('return document.readyState === "complete"'),
+      'the page',
+    );
     return this.session;
   }
 

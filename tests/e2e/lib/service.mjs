@@ -14,7 +14,12 @@ export class AccountService {
   // options: tokenLifetime ("500ms", "2s", ...), seedUsers (count)
   static async start({ tokenLifetime, seedUsers } = {}) {
     const service = new AccountService();
-    const args = ['--listen', `127.0.0.1:${servicePort}`, '--database', join(service.dir, 'accounts.db')];
+    const args = [
+      '--listen',
+      `127.0.0.1:${servicePort}`,
+      '--database',
+      join(service.dir, 'accounts.db'),
+    ];
     args.push('--insecure-fast-hashing');
     if (tokenLifetime) args.push('--token-lifetime', tokenLifetime);
     if (seedUsers) args.push('--seed-users', String(seedUsers));
