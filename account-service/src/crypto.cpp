@@ -21,8 +21,7 @@ std::string base64url(const unsigned char* bytes, std::size_t size) {
 
 PasswordHasher::PasswordHasher(core::HashCost cost)
     : ops_limit_(cost == core::HashCost::interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN),
-      mem_limit_(cost == core::HashCost::interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN),
-      decoy_hash_(hash(random_password())) {}
+      mem_limit_(cost == core::HashCost::interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN) {}
 
 std::string PasswordHasher::hash(std::string_view password) const {
   char out[crypto_pwhash_STRBYTES];
@@ -45,6 +44,7 @@ bool PasswordHasher::needs_rehash(std::string_view stored_hash) const {
 }
 
 void PasswordHasher::verify_against_nothing(std::string_view password) const {
+  std::call_once(decoy_made_, [this] { decoy_hash_ = hash(random_password()); });
   static_cast<void>(verify(decoy_hash_, password));
 }
 

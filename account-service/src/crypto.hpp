@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -27,7 +28,10 @@ class PasswordHasher {
  private:
   unsigned long long ops_limit_;
   std::size_t mem_limit_;
-  std::string decoy_hash_;
+  // Made on first use rather than at start-up, where it would add a full hash to the
+  // time before the service listens.
+  mutable std::once_flag decoy_made_;
+  mutable std::string decoy_hash_;
 };
 
 using TokenDigest = std::array<std::uint8_t, 32>;
