@@ -94,7 +94,7 @@ constexpr std::string_view bridge_body = R"JS(
       var message = typeof cmd === 'string' ? assign({ cmd: cmd }, args, { cmd: cmd }) : assign({}, cmd);
       message.callback = callback;
       message.error = error;
-      message[names.keyMember] = undefined;
+      delete message[names.keyMember];
       queued.push({
         message: message,
         fail: function (failure) {

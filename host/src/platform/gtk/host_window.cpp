@@ -3,12 +3,16 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/engine_options.hpp"
+#include "core/invoke_key.hpp"
 #include "core/window_icon.hpp"
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/bridge.hpp"
 #include "platform/gtk/drop_guard.hpp"
 #include "platform/gtk/glib_handles.hpp"
 
@@ -90,9 +94,9 @@ GtkWidget* create_window(const core::WindowDescription& description) {
 WebKitWebView* create_web_view(WebKitWebContext* context, const core::WindowDescription& description,
                                bool controlled_by_automation) {
   ObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                            content.get(), "is-controlled-by-automation",
-                                            controlled_by_automation, nullptr));
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
+                                   "is-controlled-by-automation", controlled_by_automation, nullptr));
   WebKitSettings* settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   if (description.user_agent) {
@@ -141,6 +145,13 @@ std::optional<std::string> run_host(const core::HostConfig& config, const HostOp
     const char* display = gdk_get_display_arg_name();
     return std::string("cannot open display: ") + (display != nullptr ? display : "(none set)");
   }
+  // Drawn once per run: pages loaded later in the run share it.
+  std::string invoke_key;
+  try {
+    invoke_key = core::draw_invoke_key();
+  } catch (const std::exception& failure) {
+    return std::string("cannot draw the invoke key: ") + failure.what();
+  }
   const std::string identifier(config.identifier);
   g_set_prgname(identifier.c_str());
   const std::string application_name(config.package.product_name);
@@ -158,14 +169,13 @@ std::optional<std::string> run_host(const core::HostConfig& config, const HostOp
   WebKitWebView* view = create_web_view(context.get(), description, options.allow_automation);
   if (view == nullptr) return std::string("cannot create the web view");
   if (options.allow_automation) allow_automation(context.get(), view);
+  Bridge bridge(config, description, GTK_WINDOW(window), view, std::move(invoke_key));
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { quit_event_loop(); }), nullptr);
   // A page (or a WebDriver session) asking to close its view closes the window.
-  g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer win) {
-                     gtk_widget_destroy(GTK_WIDGET(win));
-                   }),
-                   window);
+  g_signal_connect(view, "close",
+                   G_CALLBACK(+[](WebKitWebView*, gpointer win) { gtk_widget_destroy(GTK_WIDGET(win)); }), window);
 
   const std::string url = core::start_url(description.page, core::app_origin);
   webkit_web_view_load_uri(view, url.c_str());
