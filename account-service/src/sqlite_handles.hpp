@@ -30,8 +30,9 @@ using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
 
 enum class Step { row, done, unique_violation };
 
-// One use of a prepared statement. Values are only ever bound, never spliced into SQL.
-// The statement is reset when the query ends so the connection can reuse it.
+// One use of a prepared statement that its Connection owns. Values are only ever bound,
+// never spliced into SQL. The statement is reset when the query ends so the connection
+// can reuse it.
 class Query {
  public:
   Query(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}
