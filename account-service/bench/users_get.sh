@@ -48,7 +48,17 @@ listed=$(curl -sf "$base/users.php" -H "Authorization: Bearer $token" | grep -o 
 [[ $listed -eq $users ]] || { echo "users_get.sh: expected $users users, the list has $listed" >&2; exit 1; }
 bytes=$(curl -sf "$base/users.php" -H "Authorization: Bearer $token" | wc -c)
 
+# CPU time the service spent, in clock ticks: on a shared machine the requests per second
+# move with everything else running, while CPU per request does not.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$service_pid/stat"; }
+
 echo "GET $base/users.php: $users users, $bytes bytes per answer, $connections connections, $duration, $(nproc) cores"
+before=$(cpu_ticks)
 wrk -t2 -c"$connections" -d"$duration" --latency -H "Authorization: Bearer $token" -H 'Origin: tolvex://localhost' \
   "$base/users.php" | tee "$work/wrk.txt"
+after=$(cpu_ticks)
+requests=$(awk '/requests in/ {print $1}' "$work/wrk.txt")
 echo "requests/s: $(awk '/^Requests\/sec/ {print $2}' "$work/wrk.txt")"
+awk -v ticks=$((after - before)) -v hz="$(getconf CLK_TCK)" -v n="$requests" \
+  'BEGIN { printf "service CPU per request: %.3f ms\n", ticks * 1000 / hz / n }'
+echo "load average during the run: $(cut -d' ' -f1-3 /proc/loadavg)"
