@@ -10,8 +10,17 @@ export function storeSession(token, user) {
   // storage untouched. Storage turns a missing token into "undefined"; a
   // missing user record has no JSON form and becomes "undefined" the same way.
   const userText = JSON.stringify(user);
+  const previousToken = localStorage.getItem(TOKEN_KEY);
   localStorage.setItem(TOKEN_KEY, token);
-  localStorage.setItem(USER_KEY, userText);
+  try {
+    localStorage.setItem(USER_KEY, userText);
+  } catch (error) {
+    // A refused second write must not leave a half-stored sign-in behind, which
+    // the next start would resume without its user record.
+    if (previousToken === null) localStorage.removeItem(TOKEN_KEY);
+    else localStorage.setItem(TOKEN_KEY, previousToken);
+    throw error;
+  }
 }
 
 /** A session exists when a non-empty token is stored. */

@@ -33,6 +33,21 @@ describe('storeSession', () => {
     expect(readToken()).toBe('new');
     expect(readUser()).toEqual({ id: 2 });
   });
+
+  it.each([
+    ['no earlier session', null, null],
+    ['an earlier session', 'old', 'old'],
+  ])('leaves the token as it was when the user record is refused (%s)', (_, before, after) => {
+    if (before !== null) localStorage.setItem('authToken', before);
+    const setItem = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (key, value) {
+      if (key === 'user') throw new DOMException('quota', 'QuotaExceededError');
+      return setItem.call(this, key, value);
+    });
+    expect(() => storeSession('new', USER)).toThrow('quota');
+    expect(readToken()).toBe(after);
+    expect(localStorage.getItem('user')).toBeNull();
+  });
 });
 
 describe('reading', () => {
