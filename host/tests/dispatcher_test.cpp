@@ -238,6 +238,25 @@ TEST(Dispatcher, RefusedCommandsHaveNoEffect) {
   EXPECT_EQ(harness.dispatcher.events().size(), 0u);
 }
 
+TEST(Dispatcher, RoutesHttpCommandsThroughTheClientTable) {
+  Harness harness;
+  const auto created = harness.send(module("Http", {{"cmd", "createClient"}, {"options", {{"maxRedirections", 3}}}}));
+  ASSERT_EQ(created->function_id, success_id);
+  const Json client = created->argument;
+  ASSERT_TRUE(client.is_number_unsigned());
+
+  const std::string outside = "http://127.0.0.1:9/";
+  const Json request{{"method", "GET"}, {"url", outside}};
+  const auto refused = harness.send(module("Http", {{"cmd", "httpRequest"}, {"client", client}, {"options", request}}));
+  EXPECT_EQ(refused->argument, refusal::url_out_of_scope(outside));
+
+  EXPECT_EQ(harness.send(module("Http", {{"cmd", "dropClient"}, {"client", client}}))->argument, nullptr);
+  const auto dropped = harness.send(module("Http", {{"cmd", "httpRequest"}, {"client", client}, {"options", request}}));
+  EXPECT_EQ(dropped->function_id, error_id);
+  EXPECT_EQ(dropped->argument, refusal::http_client_missing);
+  EXPECT_EQ(harness.send(module("Http", {{"cmd", "fetch"}}))->argument, refusal::unknown_command("Http", "fetch"));
+}
+
 TEST(Events, ReachListenersOfTheNamedWindowOrAllOfThem) {
   Harness harness;
   auto listen = [&](std::string_view event, std::optional<std::string_view> window, std::uint32_t handler) {

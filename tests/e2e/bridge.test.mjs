@@ -50,6 +50,13 @@ describe('host commands through the bridge', () => {
         value: 'Tolvex',
       });
       assert.deepEqual(await session.execute('return window.__TOLVEX_WINDOWS__'), { labels: ['main'], current: 'main' });
+
+      const client = (await invoke(session, 'tolvex', module('Http', { cmd: 'createClient' }))).value;
+      assert.equal(typeof client, 'number');
+      const request = { method: 'GET', url: 'https://evil.example/steal' };
+      assert.deepEqual(await invoke(session, 'tolvex', module('Http', { cmd: 'httpRequest', client, options: request })), {
+        error: 'url not allowed on the configured scope: https://evil.example/steal',
+      });
     }));
 
   it('delivers an emitted event to a listener of the page', () =>

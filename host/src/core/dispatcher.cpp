@@ -101,7 +101,11 @@ std::string window_allowlist_name(std::string_view type) {
 }
 
 Dispatcher::Dispatcher(const HostConfig& config, HostShell& shell, std::string invoke_key, DiagnosticSink diagnostics)
-    : config_(config), shell_(shell), invoke_key_(std::move(invoke_key)), diagnostics_(std::move(diagnostics)) {}
+    : config_(config),
+      shell_(shell),
+      invoke_key_(std::move(invoke_key)),
+      diagnostics_(std::move(diagnostics)),
+      http_(HttpScope::configured(config.api_base_url)) {}
 
 Outcome Dispatcher::receive(std::string_view text, const Sender& sender, std::function<void(PageCall)> answer) {
   auto parsed = parse_bridge_message(text, invoke_key_);
@@ -139,7 +143,8 @@ Outcome Dispatcher::receive(std::string_view text, const Sender& sender, std::fu
 
 void Dispatcher::dispatch_module(const std::string& module, const Json& message, const Sender& sender, ReplyFn reply) {
   const Json* cmd = member(message, "cmd");
-  if (module != "App" && module != "Window" && module != "Shell" && module != "Event" && module != "Notification") {
+  if (module != "App" && module != "Window" && module != "Shell" && module != "Event" && module != "Notification" &&
+      module != "Http") {
     return reply(Reply::reject(refusal::module_not_enabled(module)));
   }
   if (cmd == nullptr || !cmd->is_string()) {
@@ -150,7 +155,8 @@ void Dispatcher::dispatch_module(const std::string& module, const Json& message,
   if (module == "Window") return window_command(name, message, sender, std::move(reply));
   if (module == "Shell") return shell_command(name, message, std::move(reply));
   if (module == "Event") return event_command(name, message, sender, std::move(reply));
-  notification_command(name, std::move(reply));
+  if (module == "Notification") return notification_command(name, std::move(reply));
+  http_command(name, message, std::move(reply));
 }
 
 void Dispatcher::app_command(const std::string& cmd, ReplyFn reply) {
@@ -257,6 +263,21 @@ void Dispatcher::notification_command(const std::string& cmd, ReplyFn reply) {
   if (cmd == "requestNotificationPermission") return reply(Reply::resolve("denied"));
   if (cmd == "isNotificationPermissionGranted") return reply(Reply::resolve(false));
   reply(Reply::reject(refusal::unknown_command("Notification", cmd)));
+}
+
+void Dispatcher::http_command(const std::string& cmd, const Json& message, ReplyFn reply) {
+  static const Json absent;
+  const Json* options = member(message, "options");
+  if (cmd == "createClient") return reply(http_.create_client(options != nullptr ? *options : absent));
+  const Json* client = member(message, "client");
+  if (cmd == "dropClient") return reply(http_.drop_client(client != nullptr ? *client : absent));
+  if (cmd != "httpRequest") return reply(Reply::reject(refusal::unknown_command("Http", cmd)));
+  // The request runs on a worker; its answer is handed back to the event loop.
+  http_.request(client != nullptr ? *client : absent, options != nullptr ? *options : absent,
+                [this, reply = std::move(reply)](Reply result) mutable {
+                  shell_.run_on_main(
+                      [reply = std::move(reply), result = std::move(result)]() mutable { reply(std::move(result)); });
+                });
 }
 
 void Dispatcher::emit_window_event(std::string_view window_label, std::string_view event, const Json& payload) {

@@ -10,20 +10,12 @@
 #include "core/asset_handler.hpp"
 #include "core/event_registry.hpp"
 #include "core/host_config.hpp"
+#include "core/http_service.hpp"
 #include "core/json.hpp"
+#include "core/reply.hpp"
 #include "core/scopes.hpp"
 
 namespace tolvex::core {
-
-// The outcome of one host command, before it is routed to the page's success or error function.
-struct Reply {
-  bool ok;
-  Json value;
-
-  static Reply resolve(Json value) { return {true, std::move(value)}; }
-  static Reply reject(std::string_view text) { return {false, Json(std::string(text))}; }
-};
-using ReplyFn = std::function<void(Reply)>;
 
 // A call of the page function `_<function_id>` with one argument.
 struct PageCall {
@@ -90,6 +82,7 @@ class Dispatcher {
   void shell_command(const std::string& cmd, const Json& message, ReplyFn reply);
   void event_command(const std::string& cmd, const Json& message, const Sender& sender, ReplyFn reply);
   void notification_command(const std::string& cmd, ReplyFn reply);
+  void http_command(const std::string& cmd, const Json& message, ReplyFn reply);
   void deliver_all(const std::vector<EventDelivery>& deliveries);
 
   const HostConfig& config_;
@@ -98,6 +91,8 @@ class Dispatcher {
   DiagnosticSink diagnostics_;
   OpenScope open_scope_;
   EventRegistry events_;
+  // Last: its workers are stopped and joined before the rest of the dispatcher goes away.
+  HttpService http_;
 };
 
 }  // namespace tolvex::core
