@@ -54,7 +54,8 @@ near() { # near "r,g,b" "r,g,b": every channel within 12
 seen=
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || { echo "the installed program exited"; cat "$work/stderr"; exit 1; }
-  window=$(xwininfo -root -tree | awk '/"Tolvex": \("org.tolvex.Tolvex"/ {print $1; exit}')
+  # Found by its WM_CLASS, which must name the desktop entry's StartupWMClass.
+  window=$(xwininfo -root -tree | awk '/"Tolvex": \("org.tolvex.Tolvex" "org.tolvex.Tolvex"\)/ {print $1; exit}')
   if [ -n "$window" ] && import -window "$window" "$work/shot.png" 2>/dev/null; then
     corner=$(convert "$work/shot.png" -crop 1x1+2+2 -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:)
     centre=$(convert "$work/shot.png" -gravity center -crop 1x1+0+0 -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:)

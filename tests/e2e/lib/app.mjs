@@ -107,7 +107,8 @@ export class AppProfile {
       this.driver.kill();
       await new Promise((resolve) => this.driver.once('exit', resolve));
     }
-    rmSync(this.home, { recursive: true, force: true });
+    // The engine's helper processes may still be writing into the profile as they exit.
+    rmSync(this.home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
   }
 }
 

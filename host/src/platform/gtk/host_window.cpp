@@ -136,6 +136,13 @@ void allow_automation(WebKitWebContext* context, WebKitWebView* view) {
 }  // namespace
 
 std::optional<std::string> run_host(const core::HostConfig& config, const HostOptions& options) {
+  // The application identifier names the program before the display opens; desktops
+  // match it (as the window's WM_CLASS) against the desktop entry.
+  const std::string identifier(config.identifier);
+  g_set_prgname(identifier.c_str());
+  const std::string application_name(config.package.product_name);
+  g_set_application_name(application_name.c_str());
+
   // No argv: the host takes no command-line options, not even GTK's own.
   GError* raw_error = nullptr;
   if (!gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &raw_error)) {
@@ -145,6 +152,10 @@ std::optional<std::string> run_host(const core::HostConfig& config, const HostOp
     const char* display = gdk_get_display_arg_name();
     return std::string("cannot open display: ") + (display != nullptr ? display : "(none set)");
   }
+  // GTK's start-up derives a capitalised class from the program name; windows take the
+  // class when they are realised, so setting it here still reaches them.
+  gdk_set_program_class(identifier.c_str());
+
   // Drawn once per run: pages loaded later in the run share it.
   std::string invoke_key;
   try {
@@ -152,11 +163,6 @@ std::optional<std::string> run_host(const core::HostConfig& config, const HostOp
   } catch (const std::exception& failure) {
     return std::string("cannot draw the invoke key: ") + failure.what();
   }
-  const std::string identifier(config.identifier);
-  g_set_prgname(identifier.c_str());
-  const std::string application_name(config.package.product_name);
-  g_set_application_name(application_name.c_str());
-
   const core::WindowDescription& description = config.windows.front();
   GtkWidget* window = create_window(description);
   if (window == nullptr) return std::string("cannot create the window");
