@@ -46,6 +46,8 @@ export default function ManageUsers({ setIsAuthenticated }) {
 
   // Answers and timers outlive the view; once it has gone they must leave
   // the screen alone, so every continuation checks this before it applies.
+  // A Save or Delete that succeeds too late starts no reload either: only a
+  // reload already under way when the view went may still sign out.
   const mounted = useRef(false);
 
   // A list load that the service rejects with 401 signs out even when it
@@ -89,7 +91,7 @@ export default function ManageUsers({ setIsAuthenticated }) {
     }, SUCCESS_TEXT_LIFETIME_MS);
   }, []);
 
-  const succeeded = useCallback((text) => {
+  const showSuccess = useCallback((text) => {
     setSuccessText(text);
     setErrorText('');
   }, []);
@@ -121,7 +123,7 @@ export default function ManageUsers({ setIsAuthenticated }) {
       const outcome = await updateUser(readToken(), id, name, email);
       if (!mounted.current) return;
       if (outcome.kind === SUCCESS) {
-        succeeded('User updated successfully');
+        showSuccess('User updated successfully');
         // Closes whichever row is in edit mode by now, not only this one.
         setEditingId(NOT_EDITING);
         loadUsers();
@@ -130,7 +132,7 @@ export default function ManageUsers({ setIsAuthenticated }) {
         setErrorText(outcomeText('updateUser', outcome));
       }
     },
-    [succeeded, loadUsers, startClearingTimer],
+    [showSuccess, loadUsers, startClearingTimer],
   );
 
   const removeUser = useCallback(
@@ -139,14 +141,14 @@ export default function ManageUsers({ setIsAuthenticated }) {
       const outcome = await deleteUser(readToken(), id);
       if (!mounted.current) return;
       if (outcome.kind === SUCCESS) {
-        succeeded('User deleted successfully');
+        showSuccess('User deleted successfully');
         loadUsers();
         startClearingTimer();
       } else {
         setErrorText(outcomeText('deleteUser', outcome));
       }
     },
-    [succeeded, loadUsers, startClearingTimer],
+    [showSuccess, loadUsers, startClearingTimer],
   );
 
   if (loading) {

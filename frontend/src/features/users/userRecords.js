@@ -31,9 +31,19 @@ export function matchingUsers(users, searchText) {
   );
 }
 
+// `toLocaleDateString` builds a new formatter on every call, which in the web
+// engine costs about a quarter of a millisecond: seconds for a list of ten
+// thousand. One formatter with the default locale and options gives the same
+// text.
+let defaultDateFormat;
+
 /** `created_at` as a date alone, in the engine's default locale and options. */
 export function createdDate(createdAt) {
-  return new Date(createdAt).toLocaleDateString();
+  const date = new Date(createdAt);
+  // A formatter refuses an invalid date; the engine's own text for one is wanted.
+  if (Number.isNaN(date.getTime())) return date.toLocaleDateString();
+  defaultDateFormat ??= new Intl.DateTimeFormat();
+  return defaultDateFormat.format(date);
 }
 
 export const REQUIRED_TEXT = 'Name and email are required';
