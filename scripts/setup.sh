@@ -12,7 +12,7 @@ APT_PACKAGES=(
   # account service and its checker
   libcpp-httplib-dev libsqlite3-dev libsodium-dev nlohmann-json3-dev
   # tests and benchmarks
-  googletest libgtest-dev libgmock-dev libbenchmark-dev webkit2gtk-driver xvfb xauth x11-utils brotli wrk
+  googletest libgtest-dev libgmock-dev libbenchmark-dev webkit2gtk-driver xvfb xauth x11-utils xdotool brotli wrk
   # packaging and its test
   dpkg-dev desktop-file-utils appstream imagemagick man-db
 )

@@ -103,7 +103,6 @@ WebKitWebView* create_web_view(WebKitWebContext* context, const core::WindowDesc
     const std::string agent(*description.user_agent);
     webkit_settings_set_user_agent(settings, agent.c_str());
   }
-  if (description.file_drop_enabled) install_drop_guard(GTK_WIDGET(view));
   return view;
 }
 
@@ -176,6 +175,19 @@ std::optional<std::string> run_host(const core::HostConfig& config, const HostOp
   if (view == nullptr) return std::string("cannot create the web view");
   if (options.allow_automation) allow_automation(context.get(), view);
   Bridge bridge(config, description, GTK_WINDOW(window), view, std::move(invoke_key));
+  if (description.file_drop_enabled) {
+    namespace event = core::window_event;
+    const auto paths_event = [&bridge](std::string_view name) {
+      return [&bridge, name](const std::vector<std::string>& paths) {
+        bridge.emit_window_event(name, core::Json{{"paths", paths}});
+      };
+    };
+    install_drop_guard(GTK_WIDGET(view), {.hovered = paths_event(event::file_drop_hover),
+                                          .dropped = paths_event(event::file_drop),
+                                          .cancelled = [&bridge] {
+                                            bridge.emit_window_event(event::file_drop_cancelled, nullptr);
+                                          }});
+  }
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { quit_event_loop(); }), nullptr);
