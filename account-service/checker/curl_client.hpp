@@ -1,9 +1,9 @@
 #pragma once
 
+#include <curl/curl.h>
+
 #include <chrono>
 #include <memory>
-
-#include <curl/curl.h>
 
 #include "http.hpp"
 

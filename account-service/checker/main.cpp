@@ -16,7 +16,8 @@ using namespace tolvex::checker;
 constexpr int exit_failed_checks = 1;
 constexpr int exit_usage = 2;
 
-constexpr const char* usage_text = R"(Usage: tolvex-check-service [--write] [--origin ORIGIN] [--timeout SECONDS] BASE_URL
+constexpr const char* usage_text =
+    R"(Usage: tolvex-check-service [--write] [--origin ORIGIN] [--timeout SECONDS] BASE_URL
 
 Checks that the account service at BASE_URL (for example https://example.org/api)
 answers the way the Tolvex desktop client needs: CORS preflights on login.php,

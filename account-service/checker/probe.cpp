@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <functional>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "verdicts.hpp"
 
@@ -25,7 +24,8 @@ struct Account {
 };
 
 CheckResult judge(std::string name, const Problems& problems, std::string pass_detail) {
-  const bool failed = std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.severity == Severity::fail; });
+  const bool failed =
+      std::any_of(problems.begin(), problems.end(), [](const Problem& p) { return p.severity == Severity::fail; });
   if (problems.empty()) return {std::move(name), Outcome::pass, std::move(pass_detail)};
   std::string detail;
   for (const auto& problem : problems) {
@@ -36,10 +36,13 @@ CheckResult judge(std::string name, const Problems& problems, std::string pass_d
   return {std::move(name), failed ? Outcome::fail : Outcome::warn, std::move(detail)};
 }
 
-void append(Problems& to, const Problems& from) { to.insert(to.end(), from.begin(), from.end()); }
+void append(Problems& to, const Problems& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
 
 std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
 }
 
@@ -64,7 +67,8 @@ class Prober {
     check_preflight("users.php", {"PUT", {"authorization", "content-type"}});
     check_preflight("users.php", {"DELETE", {"authorization", "content-type"}});
     check_unauthorized("GET users.php without a token", std::nullopt);
-    check_unauthorized("GET users.php with an unknown token", "Bearer tolvex-check-" + options_.run_id + "-not-a-token");
+    check_unauthorized("GET users.php with an unknown token",
+                       "Bearer tolvex-check-" + options_.run_id + "-not-a-token");
     check_refusal("POST login.php with unknown credentials", "login.php",
                   ordered_json{{"email", "tolvex-check-" + options_.run_id + "-nobody@example.com"},
                                {"password", "wrong-" + options_.run_id}});
@@ -104,9 +108,10 @@ class Prober {
     for (const auto header : preflight.headers) requested += (requested.empty() ? "" : ",") + std::string(header);
     request.headers.emplace_back("Access-Control-Request-Headers", requested);
     const auto answer = client_.send(request);
-    record(judge("preflight " + std::string(preflight.method) + " " + std::string(path),
-                 preflight_problems(answer, options_.origin, preflight),
-                 describe_status(answer) + ", allows the origin, " + std::string(preflight.method) + " and " + requested));
+    record(
+        judge("preflight " + std::string(preflight.method) + " " + std::string(path),
+              preflight_problems(answer, options_.origin, preflight),
+              describe_status(answer) + ", allows the origin, " + std::string(preflight.method) + " and " + requested));
   }
 
   void check_unauthorized(std::string name, const std::optional<std::string>& authorization) {
@@ -164,7 +169,8 @@ class Prober {
 
   void run_write_checks() {
     const auto make_account = [&](std::string_view tag) {
-      return Account{"Tolvex Check " + std::string(tag), "tolvex-check-" + options_.run_id + "-" + std::string(tag) + "@example.com",
+      return Account{"Tolvex Check " + std::string(tag),
+                     "tolvex-check-" + options_.run_id + "-" + std::string(tag) + "@example.com",
                      "Tc-" + options_.run_id};
     };
     const auto first = make_account("a");
@@ -174,38 +180,39 @@ class Prober {
     };
     const std::string not_run = "not run: an earlier step failed";
 
-    if (!expect_success("POST register.php (new account)", "POST", "register.php", std::nullopt, register_body(first))) {
+    if (!expect_success("POST register.php (new account)", "POST", "register.php", std::nullopt,
+                        register_body(first))) {
       skip("write checks", not_run);
       return;
     }
-    const bool second_registered =
-        expect_success("POST register.php (second account)", "POST", "register.php", std::nullopt, register_body(second))
-            .has_value();
+    const bool second_registered = expect_success("POST register.php (second account)", "POST", "register.php",
+                                                  std::nullopt, register_body(second))
+                                       .has_value();
     check_refusal("POST register.php with an address already registered", "register.php", register_body(first));
 
     std::string token;
-    expect_success("POST login.php with valid credentials", "POST", "login.php", std::nullopt,
-                   ordered_json{{"email", first.email}, {"password", first.password}},
-                   [&](const json& body, Problems& problems) {
-                     const auto found = body.find("token");
-                     if (found == body.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
-                       problems.push_back({Severity::fail, "`token` is missing or not a non-empty string"});
-                     } else {
-                       token = found->get<std::string>();
-                     }
-                     const auto user = body.find("user");
-                     if (user == body.end()) {
-                       problems.push_back({Severity::fail, "`user` is missing; the dashboard shows the signed-in user from it"});
-                       return;
-                     }
-                     append(problems, user_record_problems(*user));
-                     if (user->is_object() && !find_user(json::array({*user}), first.email)) {
-                       problems.push_back({Severity::fail, "`user` is not the account that signed in"});
-                     }
-                   });
+    expect_success(
+        "POST login.php with valid credentials", "POST", "login.php", std::nullopt,
+        ordered_json{{"email", first.email}, {"password", first.password}}, [&](const json& body, Problems& problems) {
+          const auto found = body.find("token");
+          if (found == body.end() || !found->is_string() || found->get_ref<const std::string&>().empty()) {
+            problems.push_back({Severity::fail, "`token` is missing or not a non-empty string"});
+          } else {
+            token = found->get<std::string>();
+          }
+          const auto user = body.find("user");
+          if (user == body.end()) {
+            problems.push_back({Severity::fail, "`user` is missing; the dashboard shows the signed-in user from it"});
+            return;
+          }
+          append(problems, user_record_problems(*user));
+          if (user->is_object() && !find_user(json::array({*user}), first.email)) {
+            problems.push_back({Severity::fail, "`user` is not the account that signed in"});
+          }
+        });
     if (token.empty()) {
-      skip("list, edit, delete", not_run + "; the throwaway accounts " + first.email + " and " + second.email +
-                                     " may remain on the service");
+      skip("list, edit, delete",
+           not_run + "; the throwaway accounts " + first.email + " and " + second.email + " may remain on the service");
       return;
     }
 
@@ -235,8 +242,9 @@ class Prober {
       list_users("GET users.php shows the edit", token, [&](const json& users, Problems& problems) {
         const auto* b = find_user(users, second.email);
         if (!b || b->value("name", json()) != new_name) {
-          problems.push_back({Severity::fail, "the edited account does not carry the new name: the `id` in the PUT body "
-                                              "must choose the record"});
+          problems.push_back({Severity::fail,
+                              "the edited account does not carry the new name: the `id` in the PUT body "
+                              "must choose the record"});
         }
       });
     }
@@ -247,8 +255,9 @@ class Prober {
     if (deleted) {
       list_users("GET users.php no longer lists it", token, [&](const json& users, Problems& problems) {
         if (find_user(users, second.email)) {
-          problems.push_back({Severity::fail, "the deleted account is still listed: the `id` in the DELETE body must "
-                                              "choose the record"});
+          problems.push_back({Severity::fail,
+                              "the deleted account is still listed: the `id` in the DELETE body must "
+                              "choose the record"});
         }
       });
     }
@@ -268,10 +277,14 @@ class Prober {
 
 std::string_view label(Outcome outcome) {
   switch (outcome) {
-    case Outcome::pass: return "PASS";
-    case Outcome::warn: return "WARN";
-    case Outcome::fail: return "FAIL";
-    case Outcome::skip: return "SKIP";
+    case Outcome::pass:
+      return "PASS";
+    case Outcome::warn:
+      return "WARN";
+    case Outcome::fail:
+      return "FAIL";
+    case Outcome::skip:
+      return "SKIP";
   }
   return "?";
 }
@@ -288,10 +301,11 @@ std::string format_result(const CheckResult& result) {
 
 std::string format_summary(const std::vector<CheckResult>& results) {
   const auto count = [&](Outcome outcome) {
-    return std::to_string(std::count_if(results.begin(), results.end(), [&](const auto& r) { return r.outcome == outcome; }));
+    return std::to_string(
+        std::count_if(results.begin(), results.end(), [&](const auto& r) { return r.outcome == outcome; }));
   };
-  return count(Outcome::pass) + " passed, " + count(Outcome::fail) + " failed, " + count(Outcome::warn) + " warnings, " +
-         count(Outcome::skip) + " skipped";
+  return count(Outcome::pass) + " passed, " + count(Outcome::fail) + " failed, " + count(Outcome::warn) +
+         " warnings, " + count(Outcome::skip) + " skipped";
 }
 
 bool any_failed(const std::vector<CheckResult>& results) {

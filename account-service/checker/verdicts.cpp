@@ -9,14 +9,20 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view origin_fix = "Send 'Access-Control-Allow-Origin: *' on every answer, error statuses included.";
+constexpr std::string_view origin_fix =
+    "Send 'Access-Control-Allow-Origin: *' on every answer, error statuses included.";
 
-Problem fail(std::string text) { return {Severity::fail, std::move(text)}; }
-Problem warn(std::string text) { return {Severity::warn, std::move(text)}; }
+Problem fail(std::string text) {
+  return {Severity::fail, std::move(text)};
+}
+Problem warn(std::string text) {
+  return {Severity::warn, std::move(text)};
+}
 
 std::string lower(std::string_view text) {
   std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -41,7 +47,9 @@ std::vector<std::string> header_list(const HttpExchange& answer, std::string_vie
   return items;
 }
 
-bool is_2xx(const HttpExchange& answer) { return answer.status && *answer.status >= 200 && *answer.status < 300; }
+bool is_2xx(const HttpExchange& answer) {
+  return answer.status && *answer.status >= 200 && *answer.status < 300;
+}
 
 // Shows a piece of an unexpected body without flooding the terminal or hiding
 // invisible characters such as a leading newline.
@@ -79,7 +87,8 @@ std::string with_message(std::string text, const EnvelopeReading& reading) {
 }
 
 Problems no_answer(const HttpExchange& answer) {
-  return {fail("no answer: " + (answer.transport_error.empty() ? std::string("connection failed") : answer.transport_error))};
+  return {fail("no answer: " +
+               (answer.transport_error.empty() ? std::string("connection failed") : answer.transport_error))};
 }
 
 std::optional<Problem> redirect_problem(const HttpExchange& answer) {
@@ -100,8 +109,10 @@ std::string describe_status(const HttpExchange& answer) {
 Problems origin_problems(const HttpExchange& answer, std::string_view origin) {
   const auto values = answer.header_values("access-control-allow-origin");
   if (values.empty()) {
-    return {fail("no Access-Control-Allow-Origin header: the browser hides this answer from the client, which then sees "
-                 "a network failure without status or message. " + std::string(origin_fix))};
+    return {
+        fail("no Access-Control-Allow-Origin header: the browser hides this answer from the client, which then sees "
+             "a network failure without status or message. " +
+             std::string(origin_fix))};
   }
   if (values.size() > 1) {
     return {fail("Access-Control-Allow-Origin is sent " + std::to_string(values.size()) +
@@ -109,8 +120,9 @@ Problems origin_problems(const HttpExchange& answer, std::string_view origin) {
   }
   const auto value = trim(values.front());
   if (value != "*" && value != origin) {
-    return {fail("Access-Control-Allow-Origin is '" + std::string(value) + "', which does not allow the client's origin '" +
-                 std::string(origin) + "'. " + std::string(origin_fix))};
+    return {fail("Access-Control-Allow-Origin is '" + std::string(value) +
+                 "', which does not allow the client's origin '" + std::string(origin) + "'. " +
+                 std::string(origin_fix))};
   }
   return {};
 }
@@ -129,8 +141,8 @@ Problems preflight_problems(const HttpExchange& answer, std::string_view origin,
   const bool method_allowed = std::find(methods.begin(), methods.end(), "*") != methods.end() ||
                               std::find(methods.begin(), methods.end(), request.method) != methods.end();
   if (!method_allowed) {
-    const std::string text =
-        "Access-Control-Allow-Methods does not list " + std::string(request.method) + " (methods are case-sensitive here)";
+    const std::string text = "Access-Control-Allow-Methods does not list " + std::string(request.method) +
+                             " (methods are case-sensitive here)";
     // Browsers let the CORS-safelisted methods through unlisted; the others are refused.
     if (request.method == "GET" || request.method == "POST") {
       problems.push_back(warn(text + "; browsers allow it anyway, but list it"));
@@ -146,9 +158,10 @@ Problems preflight_problems(const HttpExchange& answer, std::string_view origin,
     const bool listed = std::find(allowed_headers.begin(), allowed_headers.end(), header) != allowed_headers.end();
     // The wildcard never covers Authorization.
     if (listed || (wildcard && header != "authorization")) continue;
-    problems.push_back(fail("Access-Control-Allow-Headers does not allow '" + std::string(header) + "'" +
-                            (header == "authorization" && wildcard ? " ('*' does not cover Authorization; name it)" : "") +
-                            "; send 'Access-Control-Allow-Headers: Content-Type, Authorization'"));
+    problems.push_back(
+        fail("Access-Control-Allow-Headers does not allow '" + std::string(header) + "'" +
+             (header == "authorization" && wildcard ? " ('*' does not cover Authorization; name it)" : "") +
+             "; send 'Access-Control-Allow-Headers: Content-Type, Authorization'"));
   }
   return problems;
 }
@@ -191,8 +204,8 @@ bool is_portable_date_time(std::string_view text) {
   std::match_results<std::string_view::const_iterator> match;
   if (!std::regex_match(text.begin(), text.end(), match, pattern)) return false;
   const auto number = [&](std::size_t group) { return match[group].matched ? std::stoi(match[group].str()) : 0; };
-  return number(2) >= 1 && number(2) <= 12 && number(3) >= 1 && number(3) <= 31 && number(4) <= 23 &&
-         number(5) <= 59 && number(6) <= 59;
+  return number(2) >= 1 && number(2) <= 12 && number(3) >= 1 && number(3) <= 31 && number(4) <= 23 && number(5) <= 59 &&
+         number(6) <= 59;
 }
 
 Problems user_record_problems(const json& record) {
@@ -228,18 +241,20 @@ Problems success_problems(const HttpExchange& answer, const EnvelopeReading& rea
   if (!answer.status) return no_answer(answer);
   Problems problems;
   if (!is_2xx(answer)) {
-    problems.push_back(fail(with_message("status " + std::to_string(*answer.status) + " where a 2xx success was expected", reading)));
+    problems.push_back(
+        fail(with_message("status " + std::to_string(*answer.status) + " where a 2xx success was expected", reading)));
   }
   problems.insert(problems.end(), reading.problems.begin(), reading.problems.end());
   if (reading.envelope && is_2xx(answer)) {
     const auto success = reading.envelope->find("success");
     if (!counts_as_success(*reading.envelope)) {
-      problems.push_back(fail(with_message("`success` is " +
-                                               (success == reading.envelope->end() ? std::string("missing") : success->dump()) +
-                                               ", so the client reports a refusal",
-                                           reading)));
+      problems.push_back(fail(with_message(
+          "`success` is " + (success == reading.envelope->end() ? std::string("missing") : success->dump()) +
+              ", so the client reports a refusal",
+          reading)));
     } else if (!success->is_boolean()) {
-      problems.push_back(warn("`success` is " + success->dump() + "; the client accepts it, but send the boolean true"));
+      problems.push_back(
+          warn("`success` is " + success->dump() + "; the client accepts it, but send the boolean true"));
     }
   }
   return problems;

@@ -117,7 +117,8 @@ core::Answer AccountService::register_account(std::string_view body) const {
   const auto& input = std::get<core::RegistrationInput>(parsed);
   // The UNIQUE constraint is the only duplicate check: a look-up first would leave a
   // window in which two simultaneous registrations of one address both pass.
-  const auto created = store_.create_user(input.name, input.email, hasher_.hash(input.password), unix_seconds(clock_()));
+  const auto created =
+      store_.create_user(input.name, input.email, hasher_.hash(input.password), unix_seconds(clock_()));
   if (!created) return core::refusal_answer(409, messages::email_taken);
   return core::success_answer(201, messages::registered);
 }

@@ -21,7 +21,8 @@ std::string base64url(const unsigned char* bytes, std::size_t size) {
 
 PasswordHasher::PasswordHasher(core::HashCost cost)
     : ops_limit_(cost == core::HashCost::interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE : crypto_pwhash_OPSLIMIT_MIN),
-      mem_limit_(cost == core::HashCost::interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE : crypto_pwhash_MEMLIMIT_MIN) {}
+      mem_limit_(cost == core::HashCost::interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE
+                                                     : crypto_pwhash_MEMLIMIT_MIN) {}
 
 std::string PasswordHasher::hash(std::string_view password) const {
   char out[crypto_pwhash_STRBYTES];

@@ -102,8 +102,12 @@ std::optional<std::uint16_t> HttpServer::bind(const std::string& host, std::uint
   return port;
 }
 
-bool HttpServer::serve() { return server_.listen_after_bind(); }
+bool HttpServer::serve() {
+  return server_.listen_after_bind();
+}
 
-void HttpServer::stop() { server_.stop(); }
+void HttpServer::stop() {
+  server_.stop();
+}
 
 }  // namespace tolvex::accounts

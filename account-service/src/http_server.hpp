@@ -1,10 +1,10 @@
 #pragma once
 
+#include <httplib.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include <httplib.h>
 
 #include "account_service.hpp"
 #include "core/settings.hpp"

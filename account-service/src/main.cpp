@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <sodium.h>
 
 #include <chrono>
 #include <cstdio>
@@ -7,8 +8,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <sodium.h>
 
 #include "account_service.hpp"
 #include "core/settings.hpp"
@@ -87,7 +86,8 @@ int main(int argc, char** argv) {
   // A client that hangs up mid-answer must not kill the process.
   signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const auto command_line = core::parse_command_line(args, {environment_value("XDG_DATA_HOME"), environment_value("HOME")});
+  const auto command_line =
+      core::parse_command_line(args, {environment_value("XDG_DATA_HOME"), environment_value("HOME")});
   if (std::holds_alternative<core::ShowHelp>(command_line)) {
     std::fputs(core::help_text().c_str(), stdout);
     return EXIT_SUCCESS;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -7,8 +9,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-#include <sqlite3.h>
 
 namespace tolvex::accounts {
 

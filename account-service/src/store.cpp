@@ -79,8 +79,8 @@ std::unique_ptr<Store> Store::open(const std::string& path, std::size_t max_conn
   version_query.step();
   const auto version = version_query.integer(0);
   if (version > schema_version) {
-    throw StoreError("database " + path + " was written by a newer tolvex-accounts (schema " +
-                     std::to_string(version) + ")");
+    throw StoreError("database " + path + " was written by a newer tolvex-accounts (schema " + std::to_string(version) +
+                     ")");
   }
   connection->execute(schema);
   connection->execute("PRAGMA user_version = 1");

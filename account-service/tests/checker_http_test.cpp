@@ -1,5 +1,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -7,8 +8,6 @@
 #include <map>
 #include <regex>
 #include <thread>
-
-#include <httplib.h>
 
 #include "support/service_runner.hpp"
 
@@ -62,12 +61,13 @@ TEST(CheckerAgainstTheService, EveryCheckPasses) {
 
   // The throwaway accounts are gone again.
   const auto email = "checker-owner@example.com";
-  ASSERT_EQ(tolvex::testing::send(service.port(), {"POST", "/register.php",
-                                                   R"({"name":"O","email":")" + std::string(email) + R"(","password":"secret1"})"})
+  ASSERT_EQ(tolvex::testing::send(service.port(),
+                                  {"POST", "/register.php",
+                                   R"({"name":"O","email":")" + std::string(email) + R"(","password":"secret1"})"})
                 .status,
             201);
-  const auto login = tolvex::testing::send(service.port(), {"POST", "/login.php",
-                                                            R"({"email":")" + std::string(email) + R"(","password":"secret1"})"});
+  const auto login = tolvex::testing::send(
+      service.port(), {"POST", "/login.php", R"({"email":")" + std::string(email) + R"(","password":"secret1"})"});
   const auto users = tolvex::testing::send(service.port(), {"GET", "/users.php", std::nullopt,
                                                             tolvex::testing::bearer(login.json.value("token", ""))})
                          .json["users"];
@@ -108,7 +108,8 @@ class ScriptedService {
       origin(response);
       response.status = 204;
       response.set_header("Access-Control-Allow-Methods", "GET, POST, PUT, DELETE");
-      response.set_header("Access-Control-Allow-Headers", faults.preflight_lacks_authorization ? "Content-Type" : "Content-Type, Authorization");
+      response.set_header("Access-Control-Allow-Headers",
+                          faults.preflight_lacks_authorization ? "Content-Type" : "Content-Type, Authorization");
     });
     server_.Get("/api/users.php", [faults, origin](const httplib::Request&, httplib::Response& response) {
       if (faults.list_served_without_token) {
@@ -123,7 +124,8 @@ class ScriptedService {
     server_.Post("/api/login.php", [faults, origin](const httplib::Request&, httplib::Response& response) {
       origin(response);
       const std::string body = R"({"success":false,"message":"Invalid email or password"})";
-      response.set_content(faults.stray_text_before_json ? "Deprecated: mysql_connect()\n" + body : body, "application/json");
+      response.set_content(faults.stray_text_before_json ? "Deprecated: mysql_connect()\n" + body : body,
+                           "application/json");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     // The socket already listens after binding; connections queue until the loop accepts.
@@ -154,11 +156,20 @@ TEST(CheckerAgainstABrokenService, NamesEachFault) {
   const std::vector<std::string> unauthorized{"GET users.php without a token", "GET users.php with an unknown token"};
   const Case cases[] = {
       {"none", {}, {}, ""},
-      {"Authorization not allowed", {.preflight_lacks_authorization = true}, users_preflights, "does not allow 'authorization'"},
+      {"Authorization not allowed",
+       {.preflight_lacks_authorization = true},
+       users_preflights,
+       "does not allow 'authorization'"},
       {"OPTIONS unanswered", {.preflight_not_handled = true}, all_preflights, "OPTIONS answered 405"},
       {"401 without origin", {.no_origin_on_401 = true}, unauthorized, "no Access-Control-Allow-Origin header"},
-      {"list without token", {.list_served_without_token = true}, unauthorized, "status 200; a missing, expired or unknown token must get 401"},
-      {"stray text", {.stray_text_before_json = true}, {"POST login.php with unknown credentials"}, "it begins \"Deprecated: mysql_connect()\\n"},
+      {"list without token",
+       {.list_served_without_token = true},
+       unauthorized,
+       "status 200; a missing, expired or unknown token must get 401"},
+      {"stray text",
+       {.stray_text_before_json = true},
+       {"POST login.php with unknown credentials"},
+       "it begins \"Deprecated: mysql_connect()\\n"},
       {"doubled origin", {.doubled_origin = true}, {}, "sent 2 times"},
   };
   for (const auto& c : cases) {
@@ -174,7 +185,8 @@ TEST(CheckerAgainstABrokenService, NamesEachFault) {
     }
     EXPECT_EQ(run.exit_status, failing.empty() ? 0 : 1) << c.fault;
     for (const auto& name : failing) {
-      EXPECT_NE(run.checks.at(name).second.find(c.explanation), std::string::npos) << c.fault << ": " << run.checks.at(name).second;
+      EXPECT_NE(run.checks.at(name).second.find(c.explanation), std::string::npos)
+          << c.fault << ": " << run.checks.at(name).second;
     }
   }
 }
@@ -199,7 +211,8 @@ TEST(CheckerAgainstNothing, UnreachableServiceFailsEveryCheck) {
 }
 
 TEST(CheckerCommandLine, UsageErrorsExitWithTwo) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"ftp://example.org/api"}, {"--nope", "http://x"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"ftp://example.org/api"}, {"--nope", "http://x"}}) {
     EXPECT_EQ(run_checker(args).exit_status, 2);
   }
 }

@@ -26,7 +26,9 @@ std::string verdict(const checker::Problems& problems) {
   return "ok";
 }
 
-bool mentions(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool mentions(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST(PreflightVerdict, FollowsTheBrowsersRules) {
   const checker::PreflightRequest put{"PUT", {"authorization", "content-type"}};
@@ -58,33 +60,39 @@ TEST(PreflightVerdict, FollowsTheBrowsersRules) {
       {"origin echoed", answer(200, with("access-control-allow-origin", origin)), put, "ok", ""},
       {"wildcards", answer(204, with("access-control-allow-methods", "*")), put, "ok", ""},
       {"headers split over lines",
-       answer(204, [&] {
-         auto headers = with("access-control-allow-headers", "content-type");
-         headers.emplace_back("access-control-allow-headers", "AUTHORIZATION");
-         return headers;
-       }()),
+       answer(204,
+              [&] {
+                auto headers = with("access-control-allow-headers", "content-type");
+                headers.emplace_back("access-control-allow-headers", "AUTHORIZATION");
+                return headers;
+              }()),
        put, "ok", ""},
       {"no origin", answer(204, without("access-control-allow-origin")), put, "FAIL", "no Access-Control-Allow-Origin"},
       {"other origin", answer(204, with("access-control-allow-origin", "https://app.example")), put, "FAIL",
        "does not allow the client's origin"},
       {"doubled origin",
-       answer(204, [&] {
-         auto headers = good;
-         headers.emplace_back("access-control-allow-origin", "*");
-         return headers;
-       }()),
+       answer(204,
+              [&] {
+                auto headers = good;
+                headers.emplace_back("access-control-allow-origin", "*");
+                return headers;
+              }()),
        put, "FAIL", "sent 2 times"},
-      {"PUT missing", answer(204, with("access-control-allow-methods", "GET, DELETE")), put, "FAIL", "does not list PUT"},
-      {"method case", answer(204, with("access-control-allow-methods", "get, put, delete")), put, "FAIL", "does not list PUT"},
+      {"PUT missing", answer(204, with("access-control-allow-methods", "GET, DELETE")), put, "FAIL",
+       "does not list PUT"},
+      {"method case", answer(204, with("access-control-allow-methods", "get, put, delete")), put, "FAIL",
+       "does not list PUT"},
       {"GET missing is tolerated", answer(204, with("access-control-allow-methods", "PUT")), get, "WARN",
        "browsers allow it anyway"},
       {"wildcard headers", answer(204, with("access-control-allow-headers", "*")), put, "FAIL",
        "'*' does not cover Authorization"},
-      {"no headers", answer(204, without("access-control-allow-headers")), put, "FAIL", "does not allow 'authorization'"},
+      {"no headers", answer(204, without("access-control-allow-headers")), put, "FAIL",
+       "does not allow 'authorization'"},
       {"not 2xx", answer(405, good), put, "FAIL", "OPTIONS answered 405"},
       {"redirect", answer(301, {{"location", "https://example.org/api/users.php"}}), put, "FAIL",
        "never follow a redirect on a preflight"},
-      {"no answer", HttpExchange{std::nullopt, "Connection refused", {}, ""}, put, "FAIL", "no answer: Connection refused"},
+      {"no answer", HttpExchange{std::nullopt, "Connection refused", {}, ""}, put, "FAIL",
+       "no answer: Connection refused"},
   };
   for (const auto& c : cases) {
     const auto got = verdict(checker::preflight_problems(c.answer, origin, c.request));
@@ -106,7 +114,8 @@ TEST(EnvelopeVerdict, ObjectAndNothingElse) {
       {"  \n{\"success\":false,\"message\":\"x\"}\n ", ""},
       {"\xEF\xBB\xBF{\"success\":true}", ""},  // the engine drops a byte-order mark
       {"", "body is empty"},
-      {"Notice: undefined index\n{\"success\":true}", "not JSON and nothing else (it begins \"Notice: undefined index\\n"},
+      {"Notice: undefined index\n{\"success\":true}",
+       "not JSON and nothing else (it begins \"Notice: undefined index\\n"},
       {"{\"success\":true}<!-- -->", "not JSON"},
       {"<html>500</html>", "not JSON"},
       {"null", "JSON null, not an object"},
@@ -129,18 +138,24 @@ TEST(EnvelopeVerdict, SuccessCountsLikeTheClient) {
     bool success;
   };
   const Case cases[] = {
-      {R"({"success":true})", true},   {R"({"success":1})", true},    {R"({"success":"yes"})", true},
-      {R"({"success":{}})", true},     {R"({"success":false})", false}, {R"({"success":0})", false},
-      {R"({"success":""})", false},    {R"({"success":null})", false},  {R"({})", false},
+      {R"({"success":true})", true}, {R"({"success":1})", true},      {R"({"success":"yes"})", true},
+      {R"({"success":{}})", true},   {R"({"success":false})", false}, {R"({"success":0})", false},
+      {R"({"success":""})", false},  {R"({"success":null})", false},  {R"({})", false},
   };
   for (const auto& c : cases) EXPECT_EQ(checker::counts_as_success(nlohmann::json::parse(c.body)), c.success) << c.body;
 }
 
 TEST(OutcomeVerdicts, SuccessRefusalAndUnauthorized) {
   const checker::HeaderList cors{{"access-control-allow-origin", "*"}};
-  const auto judge_success = [](const HttpExchange& a) { return verdict(checker::success_problems(a, checker::read_envelope(a))); };
-  const auto judge_refusal = [](const HttpExchange& a) { return verdict(checker::refusal_problems(a, checker::read_envelope(a))); };
-  const auto judge_401 = [](const HttpExchange& a) { return verdict(checker::unauthorized_problems(a, checker::read_envelope(a))); };
+  const auto judge_success = [](const HttpExchange& a) {
+    return verdict(checker::success_problems(a, checker::read_envelope(a)));
+  };
+  const auto judge_refusal = [](const HttpExchange& a) {
+    return verdict(checker::refusal_problems(a, checker::read_envelope(a)));
+  };
+  const auto judge_401 = [](const HttpExchange& a) {
+    return verdict(checker::unauthorized_problems(a, checker::read_envelope(a)));
+  };
 
   EXPECT_EQ(judge_success(answer(201, cors, R"({"success":true})")), "ok");
   EXPECT_TRUE(judge_success(answer(200, cors, R"({"success":1})")).starts_with("WARN"));
@@ -158,7 +173,8 @@ TEST(OutcomeVerdicts, SuccessRefusalAndUnauthorized) {
   EXPECT_EQ(judge_401(answer(401, cors, R"({"success":false,"message":"Expired"})")), "ok");
   EXPECT_TRUE(judge_401(answer(401, cors, R"({"success":false})")).starts_with("WARN"));
   EXPECT_TRUE(mentions(judge_401(answer(403, cors, R"({"success":false,"message":"no"})")), "must get 401"));
-  EXPECT_TRUE(mentions(judge_401(answer(200, cors, R"({"success":true,"users":[]})")), "served without a valid session"));
+  EXPECT_TRUE(
+      mentions(judge_401(answer(200, cors, R"({"success":true,"users":[]})")), "served without a valid session"));
 }
 
 TEST(UserRecordVerdict, MembersAndDates) {

@@ -28,8 +28,8 @@ TEST(EmailRule, AgreesWithTheClientPattern) {
   const Case cases[] = {
       {"ann@example.com", true},
       {"a@b.c", true},
-      {"a@b..c", true},          // one qualifying dot is enough
-      {"a@b.c.", true},          // a final dot is fine when another dot qualifies
+      {"a@b..c", true},  // one qualifying dot is enough
+      {"a@b.c.", true},  // a final dot is fine when another dot qualifies
       {"ann.lee+tag@mail.example.org", true},
       {"émile@exämple.fr", true},
       {"a@b.é", true},
@@ -38,8 +38,8 @@ TEST(EmailRule, AgreesWithTheClientPattern) {
       {"@example.com", false},
       {"ann@", false},
       {"ann@example", false},
-      {"ann@.com", false},      // the only dot is first in the domain part
-      {"ann@com.", false},      // ...or last
+      {"ann@.com", false},  // the only dot is first in the domain part
+      {"ann@com.", false},  // ...or last
       {"ann@@example.com", false},
       {"ann@exa@mple.com", false},
       {"ann lee@example.com", false},
@@ -63,9 +63,12 @@ TEST(TextRules, BlankUsesTheClientsWhitespaceSet) {
 
 TEST(TextRules, LengthsCountLikeTheWebEngine) {
   EXPECT_EQ(core::utf16_length("abcdef"), 6u);
-  EXPECT_EQ(core::utf16_length("\xC3\xA9\xC3\xA9\xC3\xA9"), 3u);              // three é
-  EXPECT_EQ(core::utf16_length("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"), 6u);  // three emoji, surrogate pairs
-  EXPECT_EQ(core::code_point_count("\xF0\x9F\x98\x80" "ab"), 3u);
+  EXPECT_EQ(core::utf16_length("\xC3\xA9\xC3\xA9\xC3\xA9"), 3u);  // three é
+  EXPECT_EQ(core::utf16_length("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"),
+            6u);  // three emoji, surrogate pairs
+  EXPECT_EQ(core::code_point_count("\xF0\x9F\x98\x80"
+                                   "ab"),
+            3u);
   EXPECT_EQ(core::utf16_length("\xE2\x82"), 1u);  // truncated sequence: one replacement character
 }
 
@@ -90,10 +93,12 @@ TEST(RequestBodies, RegistrationRefusalsNameTheProblem) {
       {R"({"name":"Ann","email":"","password":"secret1"})", required},
       {R"({"name":"Ann","email":"ann@example.com","password":null})", required},
       {R"({"name":"Ann","email":"ann@example","password":"secret1"})", "400 " + std::string(messages::email_invalid)},
-      {R"({"name":"Ann","email":"ann@example.com","password":"12345"})", "400 " + std::string(messages::password_too_short)},
+      {R"({"name":"Ann","email":"ann@example.com","password":"12345"})",
+       "400 " + std::string(messages::password_too_short)},
       {R"({"name":"Ann","email":"ann@example.com","password":"\u00e9\u00e9\u00e9\u00e9\u00e9"})",
        "400 " + std::string(messages::password_too_short)},
-      {R"({"name":"A\nnn","email":"ann@example.com","password":"secret1"})", "400 " + std::string(messages::name_invalid)},
+      {R"({"name":"A\nnn","email":"ann@example.com","password":"secret1"})",
+       "400 " + std::string(messages::name_invalid)},
       {R"({"name":["Ann"],"email":"ann@example.com","password":"secret1"})", "400 Member 'name' must be a string"},
       {R"({"name":"Ann","email":42,"password":"secret1"})", "400 Member 'email' must be a string"},
       {R"(["Ann","ann@example.com","secret1"])", "400 " + std::string(messages::body_not_object)},
@@ -104,12 +109,12 @@ TEST(RequestBodies, RegistrationRefusalsNameTheProblem) {
   for (const auto& c : cases) EXPECT_EQ(refusal_message(core::parse_registration(c.body)), c.expected) << c.body;
 
   const std::string long_name(core::name_max_code_points + 1, 'x');
-  EXPECT_EQ(refusal_message(core::parse_registration(
-                R"({"name":")" + long_name + R"(","email":"ann@example.com","password":"secret1"})")),
+  EXPECT_EQ(refusal_message(core::parse_registration(R"({"name":")" + long_name +
+                                                     R"(","email":"ann@example.com","password":"secret1"})")),
             "400 " + std::string(messages::name_too_long));
   const std::string long_local(250, 'x');
-  EXPECT_EQ(refusal_message(core::parse_registration(
-                R"({"name":"Ann","email":")" + long_local + R"(@example.com","password":"secret1"})")),
+  EXPECT_EQ(refusal_message(core::parse_registration(R"({"name":"Ann","email":")" + long_local +
+                                                     R"(@example.com","password":"secret1"})")),
             "400 " + std::string(messages::email_too_long));
 }
 
@@ -130,10 +135,18 @@ TEST(RequestBodies, IdsAreNumbersOrDigitStrings) {
     core::UserId expected;  // 0: refused
   };
   const Case cases[] = {
-      {"7", 7},        {"\"7\"", 7},   {"9007199254740993", 9007199254740993},
-      {"0", 0},        {"-3", 0},      {"2.5", 0},
-      {"\"\"", 0},     {"\"7a\"", 0},  {"\"-7\"", 0},
-      {"\" 7\"", 0},   {"true", 0},    {"[7]", 0},
+      {"7", 7},
+      {"\"7\"", 7},
+      {"9007199254740993", 9007199254740993},
+      {"0", 0},
+      {"-3", 0},
+      {"2.5", 0},
+      {"\"\"", 0},
+      {"\"7a\"", 0},
+      {"\"-7\"", 0},
+      {"\" 7\"", 0},
+      {"true", 0},
+      {"[7]", 0},
       {"18446744073709551615", 0},
   };
   for (const auto& c : cases) {
@@ -245,7 +258,7 @@ TEST(Session, AuthorizationHeaderForms) {
     const auto credential = core::read_credential(c.header);
     const char* got = std::holds_alternative<core::NoCredential>(credential)          ? "none"
                       : std::holds_alternative<core::MalformedCredential>(credential) ? "malformed"
-                                                                                       : "token";
+                                                                                      : "token";
     EXPECT_STREQ(got, c.expected) << c.header.value_or("(no header)");
   }
 }
@@ -295,8 +308,14 @@ TEST(Envelope, UserListIsTheSameJsonAsTheRecordsOneByOne) {
 }
 
 TEST(Envelope, MalformedTextStillYieldsValidJson) {
-  const char* broken[] = {"bad \xFF" " byte", "cut \xE2\x82", "overlong \xC0\xAF", "surrogate \xED\xA0\x80",
-                          "too high \xF4\x90\x80\x80", "\x80 lone continuation"};
+  const char* broken[] = {
+      "bad \xFF"
+      " byte",
+      "cut \xE2\x82",
+      "overlong \xC0\xAF",
+      "surrogate \xED\xA0\x80",
+      "too high \xF4\x90\x80\x80",
+      "\x80 lone continuation"};
   for (const char* name : broken) {
     const std::vector<core::UserRecord> users{{1, name, "a@b.c", 0}};
     const auto parsed = nlohmann::json::parse(*core::users_answer(users).body, nullptr, false);
@@ -308,7 +327,9 @@ TEST(Envelope, MalformedTextStillYieldsValidJson) {
 }
 
 TEST(Envelope, LibraryErrorsGetAFittingMessage) {
-  const auto message = [](int status) { return nlohmann::json::parse(*core::status_answer(status).body).at("message"); };
+  const auto message = [](int status) {
+    return nlohmann::json::parse(*core::status_answer(status).body).at("message");
+  };
   EXPECT_EQ(message(413), messages::body_too_large);
   EXPECT_EQ(message(404), messages::not_found);
   EXPECT_EQ(message(414), messages::bad_request);

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <regex>
@@ -24,7 +24,9 @@ using tolvex::testing::RunningService;
 using tolvex::testing::send;
 using namespace std::chrono_literals;
 
-std::string body_of(const json& value) { return value.dump(); }
+std::string body_of(const json& value) {
+  return value.dump();
+}
 
 // What every answer owes the client, whatever its status.
 void expect_envelope_with_origin(const Reply& reply, const std::string& context) {
@@ -84,8 +86,12 @@ TEST_F(ServiceHttp, PreflightsAllowTheClientOnEveryPath) {
       {"/users.php", "DELETE", "authorization,content-type"},
   };
   for (const auto& c : cases) {
-    const auto reply = call({"OPTIONS", c.path, std::nullopt, std::nullopt,
-                             {{"Access-Control-Request-Method", c.method}, {"Access-Control-Request-Headers", c.request_headers}}});
+    const auto reply =
+        call({"OPTIONS",
+              c.path,
+              std::nullopt,
+              std::nullopt,
+              {{"Access-Control-Request-Method", c.method}, {"Access-Control-Request-Headers", c.request_headers}}});
     const std::string context = std::string(c.method) + " " + c.path;
     EXPECT_GE(reply.status, 200) << context;
     EXPECT_LT(reply.status, 300) << context;
@@ -113,11 +119,14 @@ TEST_F(ServiceHttp, EveryRefusalIsAnEnvelopeWithTheOriginPermission) {
       {{"DELETE", "/users.php", R"({"id":1})", bearer(unknown_token)}, 401, std::string(messages::token_invalid)},
       {{"POST", "/login.php", "{\"email\":"}, 400, std::string(messages::body_not_object)},
       {{"POST", "/login.php", R"(["a@b.c","pw"])"}, 400, std::string(messages::body_not_object)},
-      {{"POST", "/login.php", "{\"email\":\"\xFF@b.c\",\"password\":\"x\"}"}, 400, std::string(messages::body_not_object)},
+      {{"POST", "/login.php", "{\"email\":\"\xFF@b.c\",\"password\":\"x\"}"},
+       400,
+       std::string(messages::body_not_object)},
       {{"POST", "/login.php", R"({"email":true,"password":"secret1"})"}, 400, "Member 'email' must be a string"},
       {{"POST", "/login.php", R"({"email":"a@b.c"})"}, 400, std::string(messages::login_fields_required)},
       {{"POST", "/register.php", R"({"name":"Ann"})"}, 400, std::string(messages::registration_fields_required)},
-      {{"POST", "/login.php", R"({"email":"nobody@example.com","password":"secret1"})"}, 401,
+      {{"POST", "/login.php", R"({"email":"nobody@example.com","password":"secret1"})"},
+       401,
        std::string(messages::bad_credentials)},
       {{"POST", "/login.php", oversized}, 413, std::string(messages::body_too_large)},
       {{"GET", "/login.php"}, 405, std::string(messages::method_not_allowed)},
@@ -150,7 +159,8 @@ TEST_F(ServiceHttp, ChunkedBodiesAreRefusedBeforeBeingRead) {
   ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   const std::string request =
       "POST /api/login.php HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: tolvex://localhost\r\n"
-      "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" + std::string(1024, 'a') + "\r\n";
+      "Content-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n400\r\n" +
+      std::string(1024, 'a') + "\r\n";
   ASSERT_EQ(::send(socket.get(), request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
 
   std::string answer;
@@ -173,7 +183,8 @@ TEST_F(ServiceHttp, AccountLifecycleThroughEveryEndpoint) {
   ASSERT_EQ(register_account("Bob", "bob@example.com", "bob-password").status, 201);
 
   // Addresses match regardless of case, and the record comes back as registered.
-  const auto login = call({"POST", "/login.php", body_of({{"email", "ann.lee@EXAMPLE.com"}, {"password", "ann-password"}})});
+  const auto login =
+      call({"POST", "/login.php", body_of({{"email", "ann.lee@EXAMPLE.com"}, {"password", "ann-password"}})});
   ASSERT_EQ(login.status, 200) << login.body;
   expect_envelope_with_origin(login, "login");
   const auto token = login.json.value("token", "");
@@ -182,7 +193,8 @@ TEST_F(ServiceHttp, AccountLifecycleThroughEveryEndpoint) {
   EXPECT_TRUE(user["id"].is_number_integer());
   EXPECT_EQ(user["name"], "Ann Lee");
   EXPECT_EQ(user["email"], "Ann.Lee@example.com");
-  EXPECT_TRUE(std::regex_match(user["created_at"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+  EXPECT_TRUE(
+      std::regex_match(user["created_at"].get<std::string>(), std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
 
   // The list holds exactly the contract's members, oldest account first.
   auto users = list(token);
@@ -195,26 +207,29 @@ TEST_F(ServiceHttp, AccountLifecycleThroughEveryEndpoint) {
   }
   const auto bob_id = users[1]["id"];
 
-  const auto rename = call({"PUT", "/users.php", body_of({{"id", bob_id}, {"name", " Robert "}, {"email", "bob@example.com"}}),
-                            bearer(token)});
+  const auto rename =
+      call({"PUT", "/users.php", body_of({{"id", bob_id}, {"name", " Robert "}, {"email", "bob@example.com"}}),
+            bearer(token)});
   EXPECT_EQ(rename.status, 200);
   expect_envelope_with_origin(rename, "PUT");
   EXPECT_EQ(rename.json, json({{"success", true}, {"message", messages::user_updated}}));
   EXPECT_EQ(list(token)[1]["name"], " Robert ");
 
   // The id may also come as the digits in a string.
-  const auto by_string_id = call({"PUT", "/users.php",
-                                  body_of({{"id", std::to_string(bob_id.get<long long>())}, {"name", "Rob"}, {"email", "rob@example.com"}}),
-                                  bearer(token)});
+  const auto by_string_id =
+      call({"PUT", "/users.php",
+            body_of({{"id", std::to_string(bob_id.get<long long>())}, {"name", "Rob"}, {"email", "rob@example.com"}}),
+            bearer(token)});
   EXPECT_EQ(by_string_id.status, 200);
   EXPECT_EQ(list(token)[1]["email"], "rob@example.com");
 
-  const auto taken = call({"PUT", "/users.php", body_of({{"id", bob_id}, {"name", "Rob"}, {"email", "ANN.LEE@example.com"}}),
-                           bearer(token)});
+  const auto taken =
+      call({"PUT", "/users.php", body_of({{"id", bob_id}, {"name", "Rob"}, {"email", "ANN.LEE@example.com"}}),
+            bearer(token)});
   EXPECT_EQ(taken.status, 409);
   EXPECT_EQ(taken.json["message"], messages::email_taken);
-  const auto missing = call({"PUT", "/users.php", body_of({{"id", 999999}, {"name", "X"}, {"email", "x@example.com"}}),
-                             bearer(token)});
+  const auto missing =
+      call({"PUT", "/users.php", body_of({{"id", 999999}, {"name", "X"}, {"email", "x@example.com"}}), bearer(token)});
   EXPECT_EQ(missing.status, 404);
   EXPECT_EQ(missing.json["message"], messages::user_not_found);
 
@@ -258,8 +273,10 @@ TEST_F(ServiceHttp, RegistrationRefusesDuplicatesAndBadFields) {
 
 TEST_F(ServiceHttp, WrongPasswordAndUnknownAddressLookTheSame) {
   ASSERT_EQ(register_account("Ann", "ann@example.com", "secret1").status, 201);
-  const auto wrong_password = call({"POST", "/login.php", body_of({{"email", "ann@example.com"}, {"password", "secret2"}})});
-  const auto unknown = call({"POST", "/login.php", body_of({{"email", "nobody@example.com"}, {"password", "secret1"}})});
+  const auto wrong_password =
+      call({"POST", "/login.php", body_of({{"email", "ann@example.com"}, {"password", "secret2"}})});
+  const auto unknown =
+      call({"POST", "/login.php", body_of({{"email", "nobody@example.com"}, {"password", "secret1"}})});
   EXPECT_EQ(wrong_password.status, 401);
   EXPECT_EQ(wrong_password.status, unknown.status);
   EXPECT_EQ(wrong_password.body, unknown.body);
@@ -284,11 +301,13 @@ TEST_F(ServiceHttp, SecretsStayOutOfTheDatabaseAndTheLog) {
   ASSERT_EQ(sqlite3_prepare_v2(db.get(), "SELECT password_hash FROM users", -1, &statement, nullptr), SQLITE_OK);
   const tolvex::accounts::StatementHandle query(statement);
   ASSERT_EQ(sqlite3_step(query.get()), SQLITE_ROW);
-  EXPECT_TRUE(std::string(reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 0))).starts_with("$argon2id$"));
+  EXPECT_TRUE(
+      std::string(reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 0))).starts_with("$argon2id$"));
 
   // The server logs a request just after answering it, so the last line may lag a little.
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (service_->log().find("GET /api/users.php 200") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+  while (service_->log().find("GET /api/users.php 200") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);
   }
   const auto log = service_->log();
@@ -329,9 +348,11 @@ TEST_F(ServiceHttp, ConcurrentRequestsStayConsistent) {
 TEST(ServiceSessions, TokensExpireAfterTheConfiguredLifetime) {
   RunningService service({.extra_args = {"--token-lifetime", "1s"}});
   const auto call = [&](const Call& request) { return send(service.port(), request); };
-  ASSERT_EQ(call({"POST", "/register.php", R"({"name":"Ann","email":"ann@example.com","password":"secret1"})"}).status, 201);
+  ASSERT_EQ(call({"POST", "/register.php", R"({"name":"Ann","email":"ann@example.com","password":"secret1"})"}).status,
+            201);
   const auto signed_in = std::chrono::steady_clock::now();
-  const auto token = call({"POST", "/login.php", R"({"email":"ann@example.com","password":"secret1"})"}).json.value("token", "");
+  const auto token =
+      call({"POST", "/login.php", R"({"email":"ann@example.com","password":"secret1"})"}).json.value("token", "");
   EXPECT_EQ(call({"GET", "/users.php", std::nullopt, bearer(token)}).status, 200);
 
   std::this_thread::sleep_until(signed_in + 1100ms);
@@ -340,7 +361,8 @@ TEST(ServiceSessions, TokensExpireAfterTheConfiguredLifetime) {
   EXPECT_EQ(expired.header("Access-Control-Allow-Origin"), "*");
   EXPECT_EQ(expired.json.value("message", ""), messages::token_expired);
 
-  const auto fresh = call({"POST", "/login.php", R"({"email":"ann@example.com","password":"secret1"})"}).json.value("token", "");
+  const auto fresh =
+      call({"POST", "/login.php", R"({"email":"ann@example.com","password":"secret1"})"}).json.value("token", "");
   EXPECT_EQ(call({"GET", "/users.php", std::nullopt, bearer(fresh)}).status, 200);
 }
 
@@ -349,8 +371,10 @@ TEST(ServicePasswords, WeakHashesAreUpgradedOnSignIn) {
   const auto database = dir.path() / "accounts.db";
   {
     RunningService fast({.database = database});
-    ASSERT_EQ(send(fast.port(), {"POST", "/register.php", R"({"name":"Ann","email":"ann@example.com","password":"secret1"})"}).status,
-              201);
+    ASSERT_EQ(
+        send(fast.port(), {"POST", "/register.php", R"({"name":"Ann","email":"ann@example.com","password":"secret1"})"})
+            .status,
+        201);
   }
   const auto stored_hash = [&] {
     sqlite3* raw = nullptr;
@@ -389,13 +413,15 @@ TEST(ServiceProcess, CommandLineOutcomes) {
     tolvex::testing::ChildProcess process(argv, dir.path() / "err.log");
     const auto out = process.read_all(5s);
     EXPECT_EQ(process.wait(5s), c.exit_status) << c.args.front();
-    EXPECT_NE((out + tolvex::testing::read_file(dir.path() / "err.log")).find(c.output), std::string::npos) << c.args.front();
+    EXPECT_NE((out + tolvex::testing::read_file(dir.path() / "err.log")).find(c.output), std::string::npos)
+        << c.args.front();
   }
 }
 
 TEST(ServiceProcess, StopsCleanlyOnSigtermAndRefusesABusyPort) {
   RunningService service({.extra_args = {"--seed-users", "5"}});
-  const auto reply = send(service.port(), {"POST", "/register.php", R"({"name":"Ann","email":"ann@example.com","password":"secret1"})"});
+  const auto reply = send(
+      service.port(), {"POST", "/register.php", R"({"name":"Ann","email":"ann@example.com","password":"secret1"})"});
   ASSERT_EQ(reply.status, 201);
   const auto token = send(service.port(), {"POST", "/login.php", R"({"email":"ann@example.com","password":"secret1"})"})
                          .json.value("token", "");

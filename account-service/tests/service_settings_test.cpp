@@ -38,9 +38,9 @@ TEST(CommandLine, DefaultsAreLoopbackADayAndTheDataFolder) {
 }
 
 TEST(CommandLine, OptionsOverrideDefaults) {
-  const auto settings = std::get<core::Settings>(parse({"--listen", "[::1]:9000", "--database", "/tmp/x.db",
-                                                        "--token-lifetime", "15m", "--threads", "4", "--max-body",
-                                                        "4096", "--insecure-fast-hashing", "--seed-users", "1000"}));
+  const auto settings = std::get<core::Settings>(
+      parse({"--listen", "[::1]:9000", "--database", "/tmp/x.db", "--token-lifetime", "15m", "--threads", "4",
+             "--max-body", "4096", "--insecure-fast-hashing", "--seed-users", "1000"}));
   EXPECT_EQ(settings.host, "::1");
   EXPECT_EQ(settings.port, 9000);
   EXPECT_EQ(settings.database, "/tmp/x.db");
@@ -94,7 +94,8 @@ TEST(CommandLine, DurationsAndAddresses) {
   EXPECT_FALSE(core::parse_duration("m").has_value());
   EXPECT_FALSE(core::parse_duration("99999999999999999d").has_value());
 
-  for (const char* host : {"127.0.0.1", "127.8.9.10", "::1", "localhost"}) EXPECT_TRUE(core::is_loopback_host(host)) << host;
+  for (const char* host : {"127.0.0.1", "127.8.9.10", "::1", "localhost"})
+    EXPECT_TRUE(core::is_loopback_host(host)) << host;
   for (const char* host : {"0.0.0.0", "::", "10.0.0.1", "example.org", "128.0.0.1"}) {
     EXPECT_FALSE(core::is_loopback_host(host)) << host;
   }

@@ -1,3 +1,5 @@
+#include "store.hpp"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "crypto.hpp"
-#include "store.hpp"
 #include "support/child_process.hpp"
 
 namespace {

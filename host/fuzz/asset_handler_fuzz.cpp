@@ -41,8 +41,9 @@ const tolvex::core::Bundle& bundle() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   // Half the inputs are made to start with the origin so that the path rules get exercised.
-  const std::string url = (size > 0 && data[0] % 2 == 0) ? std::string(tolvex::core::app_origin) + "/" + std::string(input.substr(1))
-                                                         : std::string(input);
+  const std::string url = (size > 0 && data[0] % 2 == 0)
+                              ? std::string(tolvex::core::app_origin) + "/" + std::string(input.substr(1))
+                              : std::string(input);
   const auto response = tolvex::core::answer_asset_request(url, bundle(), tolvex::core::app_origin, {});
   if (!response || response->status != 200) std::abort();
   return 0;

@@ -11,8 +11,7 @@ namespace tolvex::test {
 // A bundle made in the test from plain texts; entries named in `damaged` hold a broken stream.
 class BundleFixture {
  public:
-  explicit BundleFixture(const std::map<std::string, std::string>& files,
-                         const std::vector<std::string>& damaged = {});
+  explicit BundleFixture(const std::map<std::string, std::string>& files, const std::vector<std::string>& damaged = {});
   BundleFixture(const BundleFixture&) = delete;
   BundleFixture& operator=(const BundleFixture&) = delete;
   const core::Bundle& bundle() const { return bundle_; }

@@ -7,8 +7,7 @@
 namespace {
 
 std::string_view choose(const std::string& bytes, std::string_view path) {
-  return tolvex::core::choose_content_type(
-      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path);
+  return tolvex::core::choose_content_type({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, path);
 }
 
 TEST(ChooseContentType, SignatureThenExtension) {
@@ -20,9 +19,9 @@ TEST(ChooseContentType, SignatureThenExtension) {
   const Case cases[] = {
       {"<!doctype html><html>", "index.html", "text/html"},
       {"  <HTML lang=en>", "page", "text/html"},
-      {"<!doctype html>", "app.js", "text/html"},                 // bytes win over the extension
-      {"<!doctype html>", "vite.svg", "image/svg+xml"},           // except for ".svg"
-      {"<article>", "x.txt", "text/plain"},                       // not an HTML tag opening
+      {"<!doctype html>", "app.js", "text/html"},        // bytes win over the extension
+      {"<!doctype html>", "vite.svg", "image/svg+xml"},  // except for ".svg"
+      {"<article>", "x.txt", "text/plain"},              // not an HTML tag opening
       {"\x89PNG\r\n\x1A\n....", "logo.css", "image/png"},
       {"%PDF-1.7", "doc", "application/pdf"},
       {"<?xml version=\"1.0\"?>", "feed.json", "text/xml"},

@@ -28,9 +28,11 @@ TEST(EmbeddedBundle, ThePageRefersToTheEmbeddedScriptAndStylesheet) {
   EXPECT_NE(page.find("<div id=\"root\"></div>"), std::string::npos);
 
   std::smatch script;
-  ASSERT_TRUE(std::regex_search(page, script, std::regex(R"re(<script type="module" crossorigin src="(/assets/index-[^"]+\.js)")re")));
+  ASSERT_TRUE(std::regex_search(
+      page, script, std::regex(R"re(<script type="module" crossorigin src="(/assets/index-[^"]+\.js)")re")));
   std::smatch style;
-  ASSERT_TRUE(std::regex_search(page, style, std::regex(R"re(<link rel="stylesheet" crossorigin href="(/assets/index-[^"]+\.css)")re")));
+  ASSERT_TRUE(std::regex_search(
+      page, style, std::regex(R"re(<link rel="stylesheet" crossorigin href="(/assets/index-[^"]+\.css)")re")));
 
   serve(script[1], &type);
   EXPECT_EQ(type, "text/javascript");

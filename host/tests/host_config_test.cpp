@@ -21,8 +21,8 @@ TEST(HostConfig, DescribesTheMainWindow) {
   EXPECT_FALSE(window.max_width);
   EXPECT_TRUE(window.file_drop_enabled && window.resizable && window.maximizable && window.minimizable &&
               window.closable && window.visible && window.decorations && window.focus);
-  EXPECT_FALSE(window.center || window.fullscreen || window.maximized || window.transparent ||
-               window.always_on_top || window.content_protected || window.skip_taskbar);
+  EXPECT_FALSE(window.center || window.fullscreen || window.maximized || window.transparent || window.always_on_top ||
+               window.content_protected || window.skip_taskbar);
   EXPECT_FALSE(window.theme);
   EXPECT_EQ(config.package.product_name, "Tolvex");
   EXPECT_EQ(config.package.version_text, "1.0.0");

@@ -19,9 +19,9 @@ TEST(Utf8Lossy, ReplacesEachMaximalInvalidSubpart) {
   const std::string fffd = "\xEF\xBF\xBD";
   EXPECT_EQ(utf8_lossy(std::string_view("plain \xC3\xA9 \xF0\x9F\x98\x80")), "plain \xC3\xA9 \xF0\x9F\x98\x80");
   EXPECT_EQ(utf8_lossy(std::string_view("\xff")), fffd);
-  EXPECT_EQ(utf8_lossy(std::string_view("\xE2\x82")), fffd);                  // truncated sequence: one
+  EXPECT_EQ(utf8_lossy(std::string_view("\xE2\x82")), fffd);  // truncated sequence: one
   EXPECT_EQ(utf8_lossy(std::string_view("\xE2\x82x")), fffd + "x");
-  EXPECT_EQ(utf8_lossy(std::string_view("\xC0\xAF")), fffd + fffd);           // overlong
+  EXPECT_EQ(utf8_lossy(std::string_view("\xC0\xAF")), fffd + fffd);             // overlong
   EXPECT_EQ(utf8_lossy(std::string_view("\xED\xA0\x80")), fffd + fffd + fffd);  // surrogate
   EXPECT_EQ(utf8_lossy(std::string_view("\xF4\x90\x80\x80")), fffd + fffd + fffd + fffd);
 }

@@ -35,8 +35,8 @@ std::vector<std::uint8_t> brotli_compress(const std::vector<std::uint8_t>& plain
   std::size_t size = BrotliEncoderMaxCompressedSize(plain.size());
   if (size == 0) size = plain.size() + 1024;
   std::vector<std::uint8_t> out(size);
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(),
-                             plain.data(), &size, out.data())) {
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, plain.size(), plain.data(),
+                             &size, out.data())) {
     throw std::runtime_error("brotli compression failed");
   }
   out.resize(size);
@@ -44,8 +44,7 @@ std::vector<std::uint8_t> brotli_compress(const std::vector<std::uint8_t>& plain
 }
 
 std::string csp_hash(const std::vector<std::uint8_t>& plain) {
-  std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256),
-                                                                  &g_checksum_free);
+  std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256), &g_checksum_free);
   g_checksum_update(checksum.get(), plain.data(), static_cast<gssize>(plain.size()));
   guint8 digest[32];
   gsize length = sizeof digest;

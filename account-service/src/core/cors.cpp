@@ -2,7 +2,9 @@
 
 namespace tolvex::accounts::core {
 
-HeaderList answer_cors_headers() { return {{std::string(allow_origin_header), std::string(any_origin)}}; }
+HeaderList answer_cors_headers() {
+  return {{std::string(allow_origin_header), std::string(any_origin)}};
+}
 
 Answer preflight_answer(Endpoint endpoint) {
   HeaderList headers;

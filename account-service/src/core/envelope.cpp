@@ -65,10 +65,13 @@ Answer refusal_answer(int status, std::string_view message) {
   return Answer{status, serialize({{"success", false}, {"message", message}}), {}};
 }
 
-Answer refusal_answer(const Refusal& refusal) { return refusal_answer(refusal.status, refusal.message); }
+Answer refusal_answer(const Refusal& refusal) {
+  return refusal_answer(refusal.status, refusal.message);
+}
 
 Answer login_answer(std::string_view token, const UserRecord& user) {
-  const ordered_json body{{"success", true}, {"message", messages::login_ok}, {"token", token}, {"user", user_json(user)}};
+  const ordered_json body{
+      {"success", true}, {"message", messages::login_ok}, {"token", token}, {"user", user_json(user)}};
   // A bearer token must not linger in any cache between here and the client.
   return Answer{200, serialize(body), {{"Cache-Control", "no-store"}}};
 }
@@ -95,10 +98,14 @@ Answer users_answer(std::span<const UserRecord> users) {
 
 Answer status_answer(int status) {
   switch (status) {
-    case 404: return refusal_answer(status, messages::not_found);
-    case 405: return refusal_answer(status, messages::method_not_allowed);
-    case 411: return refusal_answer(status, messages::length_required);
-    case 413: return refusal_answer(status, messages::body_too_large);
+    case 404:
+      return refusal_answer(status, messages::not_found);
+    case 405:
+      return refusal_answer(status, messages::method_not_allowed);
+    case 411:
+      return refusal_answer(status, messages::length_required);
+    case 413:
+      return refusal_answer(status, messages::body_too_large);
     default:
       if (status >= 500) return refusal_answer(status, messages::internal_error);
       return refusal_answer(status, messages::bad_request);

@@ -2,9 +2,8 @@
 
 #include <charconv>
 #include <limits>
-#include <optional>
-
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "core/messages.hpp"
 #include "core/text_rules.hpp"
@@ -14,7 +13,9 @@ namespace {
 
 using nlohmann::json;
 
-Refusal bad_input(std::string_view message) { return {400, std::string(message)}; }
+Refusal bad_input(std::string_view message) {
+  return {400, std::string(message)};
+}
 
 std::optional<json> parse_object(std::string_view body) {
   auto value = json::parse(body, nullptr, /*allow_exceptions=*/false);

@@ -105,7 +105,8 @@ CommandLine parse_command_line(std::span<const std::string_view> args, const Env
     if (i + 1 == args.size()) return UsageError{"option " + std::string(option) + " needs a value"};
     const auto value = args[++i];
     const auto invalid = [&](std::string_view what) {
-      return UsageError{"invalid value '" + std::string(value) + "' for " + std::string(option) + ": " + std::string(what)};
+      return UsageError{"invalid value '" + std::string(value) + "' for " + std::string(option) + ": " +
+                        std::string(what)};
     };
     if (option == "--listen") {
       const auto address = parse_listen_address(value);
@@ -118,7 +119,8 @@ CommandLine parse_command_line(std::span<const std::string_view> args, const Env
       database_given = true;
     } else if (option == "--token-lifetime") {
       const auto lifetime = parse_duration(value);
-      if (!lifetime || *lifetime > longest_token_lifetime) return invalid("expected a duration such as 30m, 24h or 7d, at most 365d");
+      if (!lifetime || *lifetime > longest_token_lifetime)
+        return invalid("expected a duration such as 30m, 24h or 7d, at most 365d");
       settings.token_lifetime = *lifetime;
     } else if (option == "--threads") {
       const auto threads = parse_number<unsigned>(value);

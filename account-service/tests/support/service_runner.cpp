@@ -8,7 +8,7 @@ namespace tolvex::testing {
 RunningService::RunningService(ServiceOptions options)
     : database_(options.database.value_or(dir_.path() / "accounts.db")) {
   std::vector<std::string> argv{TOLVEX_ACCOUNTS_BIN, "--listen", "127.0.0.1:0", "--database", database_.string(),
-                                "--threads", "8"};
+                                "--threads",         "8"};
   if (options.fast_hashing) argv.emplace_back("--insecure-fast-hashing");
   argv.insert(argv.end(), options.extra_args.begin(), options.extra_args.end());
   process_ = std::make_unique<ChildProcess>(argv, dir_.path() / "service.log");
@@ -42,6 +42,8 @@ Reply send(std::uint16_t port, const Call& call) {
   return reply;
 }
 
-std::string bearer(const std::string& token) { return "Bearer " + token; }
+std::string bearer(const std::string& token) {
+  return "Bearer " + token;
+}
 
 }  // namespace tolvex::testing

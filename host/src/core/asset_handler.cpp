@@ -24,8 +24,8 @@ std::string requested_path(std::string_view url, std::string_view origin) {
   return decoded;
 }
 
-std::optional<AssetResponse> answer_asset_request(std::string_view url, const Bundle& bundle,
-                                                  std::string_view origin, const DiagnosticSink& diagnostics) {
+std::optional<AssetResponse> answer_asset_request(std::string_view url, const Bundle& bundle, std::string_view origin,
+                                                  const DiagnosticSink& diagnostics) {
   const std::string path = requested_path(url, origin);
 
   const std::array<std::string, 4> candidates{path, path + ".html", path + "/index.html", "index.html"};

@@ -27,8 +27,8 @@ using DiagnosticSink = std::function<void(std::string_view)>;
 
 // Answers one request of the web view to the app-local origin from the bundle. Nothing when
 // not even the page is available, in which case the engine sees a failed load.
-std::optional<AssetResponse> answer_asset_request(std::string_view url, const Bundle& bundle,
-                                                  std::string_view origin, const DiagnosticSink& diagnostics);
+std::optional<AssetResponse> answer_asset_request(std::string_view url, const Bundle& bundle, std::string_view origin,
+                                                  const DiagnosticSink& diagnostics);
 
 // The path of the request after the origin, decoded, without its leading "/"; "index.html"
 // for the origin's root.

@@ -41,8 +41,8 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
   for (;;) {
     std::size_t available_out = sizeof buffer;
     std::uint8_t* next_out = buffer;
-    const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+    const BrotliDecoderResult result =
+        BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
     out.insert(out.end(), buffer, next_out);
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:

@@ -49,22 +49,31 @@ constexpr std::array signatures{
     Signature{0, "BZh"sv, "application/x-bzip2"},
     Signature{0, "7z\xBC\xAF\x27\x1C"sv, "application/x-7z-compressed"},
     Signature{0, "Rar!\x1A\x07"sv, "application/vnd.rar"},
-    Signature{0, "\xFD" "7zXZ\x00"sv, "application/x-xz"},
+    Signature{0,
+              "\xFD"
+              "7zXZ\x00"sv,
+              "application/x-xz"},
     Signature{0, "\x28\xB5\x2F\xFD"sv, "application/zstd"},
     Signature{257, "ustar"sv, "application/x-tar"},
     Signature{0, "%PDF"sv, "application/pdf"},
     Signature{0, "{\\rtf"sv, "application/rtf"},
     Signature{0, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"sv, "application/x-ole-storage"},
-    Signature{0, "\x7F" "ELF"sv, "application/x-executable"},
+    Signature{0,
+              "\x7F"
+              "ELF"sv,
+              "application/x-executable"},
     Signature{0, "MZ"sv, "application/vnd.microsoft.portable-executable"},
-    Signature{0, "\x00" "asm"sv, "application/wasm"},
+    Signature{0,
+              "\x00"
+              "asm"sv,
+              "application/wasm"},
     Signature{0, "SQLite format 3\x00"sv, "application/vnd.sqlite3"},
 };
 
 // Tag openings that mark HTML text, matched without regard to case after leading white space.
 constexpr std::array html_openings{
-    "<!doctype html"sv, "<html"sv, "<head"sv, "<script"sv, "<iframe"sv, "<h1"sv, "<div"sv, "<font"sv,
-    "<table"sv,         "<a"sv,    "<style"sv, "<title"sv, "<b"sv,      "<body"sv, "<br"sv, "<p"sv,
+    "<!doctype html"sv, "<html"sv, "<head"sv,  "<script"sv, "<iframe"sv, "<h1"sv,   "<div"sv, "<font"sv,
+    "<table"sv,         "<a"sv,    "<style"sv, "<title"sv,  "<b"sv,      "<body"sv, "<br"sv,  "<p"sv,
     "<!--"sv,
 };
 
@@ -85,8 +94,7 @@ bool is_html_text(std::string_view text) {
     });
     // The tag name must end here, or "<a" would also claim "<article".
     const char next = text[opening.size()];
-    if (same && (opening == "<!--" || next == ' ' || next == '>' || next == '\t' || next == '\n' ||
-                 next == '\r')) {
+    if (same && (opening == "<!--" || next == ' ' || next == '>' || next == '\t' || next == '\n' || next == '\r')) {
       return true;
     }
   }

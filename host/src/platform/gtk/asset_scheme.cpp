@@ -14,12 +14,13 @@
 namespace tolvex::gtk {
 namespace {
 
-void write_diagnostic(std::string_view line) { std::cerr << line << std::flush; }
+void write_diagnostic(std::string_view line) {
+  std::cerr << line << std::flush;
+}
 
 void answer(WebKitURISchemeRequest* request, gpointer) {
-  const auto response =
-      core::answer_asset_request(webkit_uri_scheme_request_get_uri(request), core::embedded_bundle(),
-                                 core::app_origin, write_diagnostic);
+  const auto response = core::answer_asset_request(webkit_uri_scheme_request_get_uri(request), core::embedded_bundle(),
+                                                   core::app_origin, write_diagnostic);
   if (!response) {
     ErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not part of the application"));
     webkit_uri_scheme_request_finish_error(request, error.get());

@@ -182,11 +182,10 @@ std::optional<std::string> run_host(const core::HostConfig& config, const HostOp
         bridge.emit_window_event(name, core::Json{{"paths", paths}});
       };
     };
-    install_drop_guard(GTK_WIDGET(view), {.hovered = paths_event(event::file_drop_hover),
-                                          .dropped = paths_event(event::file_drop),
-                                          .cancelled = [&bridge] {
-                                            bridge.emit_window_event(event::file_drop_cancelled, nullptr);
-                                          }});
+    install_drop_guard(GTK_WIDGET(view),
+                       {.hovered = paths_event(event::file_drop_hover),
+                        .dropped = paths_event(event::file_drop),
+                        .cancelled = [&bridge] { bridge.emit_window_event(event::file_drop_cancelled, nullptr); }});
   }
 
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
