@@ -25,6 +25,10 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVEX_BUILD_TESTS=
   -DAPI_BASE_URL="http://127.0.0.1:${TOLVEX_TEST_SERVICE_PORT}/api" >/dev/null
 cmake --build build-test -j"$(nproc)"
 
+echo "== Formatting"
+git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format --dry-run --Werror
+frontend/node_modules/.bin/prettier --config frontend/.prettierrc.json --check --log-level warn frontend tests/e2e tests/bench
+
 echo "== C++ tests"
 (cd build-test && ctest --output-on-failure -j2)
 

@@ -25,17 +25,40 @@ describe('host commands through the bridge', () => {
     withApp(async (session) => {
       const cases = [
         [['tolvex', module('App', { cmd: 'getAppVersion' })], { value: '1.0.0' }],
-        [['tolvex', module('Notification', { cmd: 'requestNotificationPermission' })], { value: 'denied' }],
-        [['tolvex', module('Window', { cmd: 'manage', data: { cmd: { type: 'title' } } })], { value: 'Tolvex' }],
-        [['tolvex', module('Window', { cmd: 'manage', data: { cmd: { type: 'innerSize' } } })],
-          { value: { width: 800, height: 600 } }],
-        [['tolvex', module('Window', { cmd: 'manage', data: { label: 'gone', cmd: { type: 'title' } } })],
-          { error: 'webview not found: invalid label or it was closed' }],
-        [['tolvex', module('Fs', { cmd: 'readTextFile' })],
-          { error: 'The `Fs` module is not enabled. You must enable one of its APIs in the allowlist.' }],
-        [['tolvex', module('Shell', { cmd: 'open', path: 'file:///etc/passwd' })],
-          { error: 'validation error: argument at position 0 does not match the open scope pattern ' +
-              '`^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+`' }],
+        [
+          ['tolvex', module('Notification', { cmd: 'requestNotificationPermission' })],
+          { value: 'denied' },
+        ],
+        [
+          ['tolvex', module('Window', { cmd: 'manage', data: { cmd: { type: 'title' } } })],
+          { value: 'Tolvex' },
+        ],
+        [
+          ['tolvex', module('Window', { cmd: 'manage', data: { cmd: { type: 'innerSize' } } })],
+          { value: { width: 800, height: 600 } },
+        ],
+        [
+          [
+            'tolvex',
+            module('Window', { cmd: 'manage', data: { label: 'gone', cmd: { type: 'title' } } }),
+          ],
+          { error: 'webview not found: invalid label or it was closed' },
+        ],
+        [
+          ['tolvex', module('Fs', { cmd: 'readTextFile' })],
+          {
+            error:
+              'The `Fs` module is not enabled. You must enable one of its APIs in the allowlist.',
+          },
+        ],
+        [
+          ['tolvex', module('Shell', { cmd: 'open', path: 'file:///etc/passwd' })],
+          {
+            error:
+              'validation error: argument at position 0 does not match the open scope pattern ' +
+              '`^((mailto:\\w+)|(tel:\\w+)|(https?://\\w+)).+`',
+          },
+        ],
         [['plugin:fs|read', {}], { error: 'plugin fs not found' }],
         [['myOwnCommand', { x: 1 }], { error: 'not implemented' }],
         [[42, null], { error: 'Invalid argument type.' }],
@@ -46,17 +69,31 @@ describe('host commands through the bridge', () => {
       const show = await invoke(session, 'tolvex', module('App', { cmd: 'show' }));
       assert.match(show.error, /^'app > show' not in the allowlist \(https:\/\/\S+\)$/);
       // The one-message form carries everything in the object.
-      assert.deepEqual(await invoke(session, { cmd: 'tolvex', ...module('App', { cmd: 'getAppName' }) }), {
-        value: 'Tolvex',
+      assert.deepEqual(
+        await invoke(session, { cmd: 'tolvex', ...module('App', { cmd: 'getAppName' }) }),
+        {
+          value: 'Tolvex',
+        },
+      );
+      assert.deepEqual(await session.execute('return window.__TOLVEX_WINDOWS__'), {
+        labels: ['main'],
+        current: 'main',
       });
-      assert.deepEqual(await session.execute('return window.__TOLVEX_WINDOWS__'), { labels: ['main'], current: 'main' });
 
-      const client = (await invoke(session, 'tolvex', module('Http', { cmd: 'createClient' }))).value;
+      const client = (await invoke(session, 'tolvex', module('Http', { cmd: 'createClient' })))
+        .value;
       assert.equal(typeof client, 'number');
       const request = { method: 'GET', url: 'https://evil.example/steal' };
-      assert.deepEqual(await invoke(session, 'tolvex', module('Http', { cmd: 'httpRequest', client, options: request })), {
-        error: 'url not allowed on the configured scope: https://evil.example/steal',
-      });
+      assert.deepEqual(
+        await invoke(
+          session,
+          'tolvex',
+          module('Http', { cmd: 'httpRequest', client, options: request }),
+        ),
+        {
+          error: 'url not allowed on the configured scope: https://evil.example/steal',
+        },
+      );
     }));
 
   it('delivers an emitted event to a listener of the page', () =>
@@ -70,10 +107,19 @@ describe('host commands through the bridge', () => {
             message: { cmd: 'emit', event: 'greeting', windowLabel: 'main', payload: { text: 'hello' } },
           }))
           .catch((e) => done(describe(e)));`);
-      assert.deepEqual(received, { event: { event: 'greeting', windowLabel: 'main', payload: { text: 'hello' } } });
+      assert.deepEqual(received, {
+        event: { event: 'greeting', windowLabel: 'main', payload: { text: 'hello' } },
+      });
 
-      const refused = await invoke(session, 'tolvex', module('Event', { cmd: 'emit', event: 'no spaces' }));
-      assert.equal(refused.error, 'Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.');
+      const refused = await invoke(
+        session,
+        'tolvex',
+        module('Event', { cmd: 'emit', event: 'no spaces' }),
+      );
+      assert.equal(
+        refused.error,
+        'Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`.',
+      );
     }));
 
   it('never answers a message posted without the invoke key, and keeps the key from page hooks', () =>
@@ -104,15 +150,24 @@ describe('host commands through the bridge', () => {
       assert.equal(outcome.keylessAnswered, false);
       assert.ok(outcome.seen.includes('__tolvexModule'), 'the hook ran');
       assert.ok(!outcome.seen.includes('__tolvexInvokeKey'), 'the hook never saw the key member');
-      assert.ok(!outcome.seen.some((value) => /^[0-9a-f]{32}$/.test(value)), 'the hook never saw the key');
+      assert.ok(
+        !outcome.seen.some((value) => /^[0-9a-f]{32}$/.test(value)),
+        'the hook never saw the key',
+      );
     }));
 
   it('refuses every command to a page outside the app-local origin', () =>
     withApp(async (session) => {
       const page = 'data:text/html,<p>elsewhere</p>';
       await session.navigate(page);
-      await waitFor(async () => (await session.execute('return location.protocol')) === 'data:', 'the data: page');
+      await waitFor(
+        async () => (await session.execute('return location.protocol')) === 'data:',
+        'the data: page',
+      );
       const answer = await invoke(session, 'tolvex', module('App', { cmd: 'getAppVersion' }));
-      assert.match(answer.error ?? JSON.stringify(answer), /^Scope not defined for URL `data:text\/html,/);
+      assert.match(
+        answer.error ?? JSON.stringify(answer),
+        /^Scope not defined for URL `data:text\/html,/,
+      );
     }));
 });
