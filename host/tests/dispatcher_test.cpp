@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "core/bridge_protocol.hpp"
 #include "core/refusals.hpp"
 #include "fake_shell.hpp"
@@ -58,6 +60,11 @@ struct Case {
   bool resolves;
   Json value;
 };
+
+// Keeps test listings readable and stable: gtest would otherwise dump the case's bytes.
+void PrintTo(const Case& c, std::ostream* out) {
+  *out << c.message.dump();
+}
 
 std::string refused(std::string_view allowlist_name) {
   return refusal::not_in_allowlist(allowlist_name);
