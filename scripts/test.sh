@@ -40,7 +40,7 @@ export TOLVEX_BUILD_DIR="$root/build-test"
 node --test --test-concurrency=1 tests/e2e/
 
 echo "== Debian package"
-tests/packaging/deb_test.sh build-test
+timeout 600 tests/packaging/deb_test.sh build-test
 
 echo "== Fuzzing (short run)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DTOLVEX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

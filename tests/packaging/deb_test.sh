@@ -30,6 +30,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 1' TERM INT
 
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$deb" >/dev/null
 dpkg -L tolvex | sort >"$work/files"
@@ -46,27 +47,42 @@ done
 XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache /usr/bin/tolvex 2>"$work/stderr" &
 pid=$!
 
-# The Login view: its blue-to-purple gradient in the corners and the white card in the middle.
+# The Login view: its blue-to-purple gradient at the window's corner and the white card in
+# the middle.
 near() { # near "r,g,b" "r,g,b": every channel within 12
   local IFS=,; read -r a b c <<<"$1"; read -r x y z <<<"$2"
   [ $(( (a-x)*(a-x) < 144 && (b-y)*(b-y) < 144 && (c-z)*(c-z) < 144 )) -eq 1 ]
 }
+# A pixel of the last screenshot of the whole screen, as "r,g,b".
+colour_at() {
+  convert "$work/shot.png" -crop "1x1+$1+$2" -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:
+}
 seen=
 for _ in $(seq 1 100); do
   kill -0 "$pid" 2>/dev/null || { echo "the installed program exited"; cat "$work/stderr"; exit 1; }
+  sleep 0.2
   # Found by its WM_CLASS, which must name the desktop entry's StartupWMClass.
   window=$(xwininfo -root -tree | awk '/"Tolvex": \("org.tolvex.Tolvex" "org.tolvex.Tolvex"\)/ {print $1; exit}')
-  if [ -n "$window" ] && import -window "$window" "$work/shot.png" 2>/dev/null; then
-    corner=$(convert "$work/shot.png" -crop 1x1+2+2 -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:)
-    centre=$(convert "$work/shot.png" -gravity center -crop 1x1+0+0 -format '%[fx:int(255*r+.5)],%[fx:int(255*g+.5)],%[fx:int(255*b+.5)]' info:)
-    if near "$corner" "59,130,246" && near "$centre" "255,255,255"; then seen=1; break; fi
-  fi
-  sleep 0.2
+  [ -n "$window" ] || continue
+  info=$(xwininfo -id "$window" 2>/dev/null) || continue
+  grep -q "Map State: IsViewable" <<<"$info" || continue
+  # The screen, not the window: grabbing a single window can wait forever on one that
+  # is being mapped.
+  timeout 10 import -silent -window root "$work/shot.png" 2>/dev/null || continue
+  x=$(awk '/Absolute upper-left X/ {print $4}' <<<"$info")
+  y=$(awk '/Absolute upper-left Y/ {print $4}' <<<"$info")
+  width=$(awk '/Width:/ {print $2}' <<<"$info")
+  height=$(awk '/Height:/ {print $2}' <<<"$info")
+  corner=$(colour_at $((x + 2)) $((y + 2)))
+  centre=$(colour_at $((x + width / 2)) $((y + height / 2)))
+  if near "$corner" "59,130,246" && near "$centre" "255,255,255"; then seen=1; break; fi
 done
 [ -n "$seen" ] || { echo "no Login view on screen (corner ${corner:-?}, centre ${centre:-?})"; exit 1; }
 echo "the installed program shows the Login view"
 
 "$close_window" Tolvex
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { echo "the installed program did not close"; exit 1; }
 wait "$pid"
 pid=
 [ -d "$work/data/org.tolvex.Tolvex" ] || { echo "the program kept no profile"; exit 1; }
