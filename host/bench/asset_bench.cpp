@@ -2,7 +2,6 @@
 // engine sees it on every start.
 #include <benchmark/benchmark.h>
 
-#include <regex>
 #include <string>
 
 #include "core/asset_handler.hpp"

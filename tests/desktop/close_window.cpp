@@ -7,8 +7,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -77,7 +75,6 @@ int main(int argc, char** argv) {
   event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(display.get(), *window, False, NoEventMask, &event);
-  if (std::getenv("CLOSE_WINDOW_VERBOSE")) std::cerr << "sent to 0x" << std::hex << *window << "\n";
   XFlush(display.get());
   return 0;
 }
