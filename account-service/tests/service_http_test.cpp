@@ -5,8 +5,11 @@
 #include <sqlite3.h>
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <regex>
+#include <string_view>
 #include <thread>
 
 #include "core/messages.hpp"
@@ -304,16 +307,22 @@ TEST_F(ServiceHttp, SecretsStayOutOfTheDatabaseAndTheLog) {
   EXPECT_TRUE(
       std::string(reinterpret_cast<const char*>(sqlite3_column_text(query.get(), 0))).starts_with("$argon2id$"));
 
-  // The server logs a request just after answering it, so the last line may lag a little.
+  // The server logs a request just after answering it, on the worker that served it, so lines
+  // may lag and may land out of order; wait for all of them.
+  const std::array<std::string_view, 3> expected_lines = {"POST /api/register.php 201", "POST /api/login.php 200",
+                                                          "GET /api/users.php 200"};
+  const auto all_logged = [&] {
+    const auto log = service_->log();
+    return std::ranges::all_of(expected_lines, [&](auto line) { return log.find(line) != std::string::npos; });
+  };
   const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (service_->log().find("GET /api/users.php 200") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
+  while (!all_logged() && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(10ms);
   }
   const auto log = service_->log();
-  EXPECT_NE(log.find("POST /api/register.php 201"), std::string::npos) << log;
-  EXPECT_NE(log.find("POST /api/login.php 200"), std::string::npos) << log;
-  EXPECT_NE(log.find("GET /api/users.php 200"), std::string::npos) << log;
+  for (const auto line : expected_lines) {
+    EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+  }
   EXPECT_EQ(log.find(password), std::string::npos);
   EXPECT_EQ(log.find(token), std::string::npos);
 }
